@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing tammix need, where
+# they are missing. Runs apt-get as root, through sudo when not root.
+set -euo pipefail
+
+packages=(
+  g++ cmake make pkg-config      # the build
+  libcue-dev libcdio-dev         # CUE sheets; TOC/NRG images and drives
+  libgtest-dev                   # unit tests
+  libcdio-utils                  # cd-info, to check disc images in the tests
+  dosbox                         # the DOS program's tests under a real MSCDEX
+  mandoc                         # linting the manual pages
+  clang libclang-rt-dev          # the fuzz targets and sanitizer runs
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+echo "Installing: ${missing[*]}"
+"${as_root[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,96 @@
+#include "host/cdrom/cue_layout.h"
+
+#include <algorithm>
+
+namespace {
+
+// The frame of its file at which a track's sectors begin: its stored
+// pregap (INDEX 00) when it has one, else its INDEX 01.
+long region_start(const CueTrack& track)
+{
+    return track.index0 >= 0 ? track.index0 : track.index1;
+}
+
+std::string track_name(const CueTrack& track)
+{
+    return "track " + std::to_string(track.number);
+}
+
+bool add_extent(CueLayout* layout, int64_t* lsn, int64_t count, int track, int file,
+                int64_t byte_offset, std::string* why)
+{
+    if (*lsn + count > INT32_MAX) {
+        *why = "the disc has more sectors than a sector number can count";
+        return false;
+    }
+    if (count > 0) {
+        layout->extents.push_back({(int32_t)*lsn, (int32_t)count, track, file, byte_offset});
+        *lsn += count;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool lay_out_cue(const CueSheet& sheet, const std::vector<int64_t>& file_sizes, CueLayout* layout,
+                 std::string* why)
+{
+    const std::vector<CueTrack>& tracks = sheet.tracks;
+    layout->extents.clear();
+    layout->track_lsn.assign(tracks.size(), 0);
+    // LSN 0 is the first frame of the first file, as libcdio numbers a
+    // single-file image; track 1's own PREGAP lies before it.
+    int64_t lsn = 0;
+    int64_t byte = 0;  // where the current track's sectors begin in its file
+    long frame = 0;    // the file's frame at that byte
+    for (size_t i = 0; i < tracks.size(); i++) {
+        const CueTrack& t = tracks[i];
+        const bool last_in_file = i + 1 == tracks.size() || tracks[i + 1].file != t.file;
+        const int64_t sector_size = t.format->size;
+        if (i == 0 || tracks[i - 1].file != t.file) {
+            byte = 0;  // the frames before a file's first index belong to its first track
+            frame = 0;
+        }
+        int64_t count;
+        if (!last_in_file) {
+            const long end = region_start(tracks[i + 1]);
+            if (end <= t.index1) {
+                *why = track_name(tracks[i + 1]) + " starts at or before the INDEX 01 of " + track_name(t);
+                return false;
+            }
+            count = end - frame;
+        } else {
+            // The last track of a file runs to its end; a sector cut short
+            // still takes its place, and only reading it fails.
+            const int64_t rest = file_sizes[t.file] - byte;
+            if (rest <= (int64_t)(t.index1 - frame) * sector_size) {
+                *why = "'" + sheet.files[t.file] + "' ends before " + track_name(t) + " begins";
+                return false;
+            }
+            count = (rest + sector_size - 1) / sector_size;
+        }
+        if (i > 0 && !add_extent(layout, &lsn, t.pregap, (int)i, -1, 0, why))
+            return false;
+        layout->track_lsn[i] = (int32_t)(lsn + (t.index1 - frame));
+        if (!add_extent(layout, &lsn, count, (int)i, t.file, byte, why))
+            return false;
+        byte += count * sector_size;
+        frame += (long)count;
+        if (!add_extent(layout, &lsn, t.postgap, (int)i, -1, 0, why))
+            return false;
+    }
+    layout->leadout = (int32_t)lsn;
+    return true;
+}
+
+const CueExtent* find_extent(const CueLayout& layout, int32_t lsn)
+{
+    if (lsn < 0 || lsn >= layout.leadout)
+        return nullptr;
+    auto after = std::upper_bound(layout.extents.begin(), layout.extents.end(), lsn,
+                                  [](int32_t n, const CueExtent& e) { return n < e.first_lsn; });
+    if (after == layout.extents.begin())
+        return nullptr;
+    const CueExtent* extent = &*(after - 1);
+    return lsn - extent->first_lsn < extent->count ? extent : nullptr;
+}

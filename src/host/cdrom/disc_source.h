@@ -1,0 +1,51 @@
+// One opened disc, an image or a drive. Each kind of source implements this
+// interface; host_cdrom.cpp serves the six CD-ROM operations through it.
+#pragma once
+
+#include <stdint.h>
+#include <memory>
+#include <string>
+
+#include "cdrom/cd_service.h"
+
+class DiscSource {
+public:
+    std::string name;  // the path it was opened from, for messages
+
+    virtual ~DiscSource() = default;
+    // True when a disc is there to be read; images always are. Otherwise
+    // false, with *why saying what the drive reports.
+    virtual bool ready(std::string* why)
+    {
+        (void)why;
+        return true;
+    }
+    // Fills first/last track and lead-out from the table of contents; false
+    // (with *why) when there is none to read.
+    virtual bool toc(DiscInfo* info, std::string* why) = 0;
+    // Puts the 2048 user-data bytes of data sector lsn in out[0..2047];
+    // false (with *why) for any other sector or a failed read.
+    virtual bool read(int32_t lsn, uint8_t* out, std::string* why) = 0;
+    // As host_cdrom_data_tracks.
+    virtual int data_tracks(int32_t* first_lsn, int32_t* end_lsn, int max) = 0;
+};
+
+// Classifies path (device, cue sheet, TOC, NRG, ISO) and opens it; nullptr
+// path means the default drive. On failure reports on standard error which
+// path cannot be opened and why, and returns nullptr.
+std::unique_ptr<DiscSource> open_disc_source(const char* path);
+
+// The openers behind it; each reports its own failures.
+std::unique_ptr<DiscSource> open_cue_source(const char* path);
+std::unique_ptr<DiscSource> open_iso_source(const char* path);
+std::unique_ptr<DiscSource> open_cdio_source(const char* path);
+
+// Stores one data track of a host_cdrom_data_tracks answer when there is room.
+inline void put_data_track(int n, int32_t first, int32_t end, int32_t* first_lsn,
+                           int32_t* end_lsn, int max)
+{
+    if (n < max) {
+        first_lsn[n] = first;
+        end_lsn[n] = end;
+    }
+}

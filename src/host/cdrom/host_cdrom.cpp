@@ -1,0 +1,87 @@
+// The six CD-ROM operations of the host program, served by the source that
+// host_cdrom_select chose and the first cd_find_drive opened.
+#include "host/cdrom/host_cdrom.h"
+
+#include "cdrom/cd_service.h"
+#include "cdrom/work_buffer.h"
+#include "host/cdrom/disc_source.h"
+#include "host/cdrom/report.h"
+
+DiscInfo disc_info;
+
+namespace {
+
+// What the DOS program would see of a first CD-ROM drive D: under MSCDEX 2.10.
+enum { HOST_DRIVE = 3, HOST_VERSION = 0x020A };
+
+bool have_path;
+std::string selected_path;
+std::unique_ptr<DiscSource> source;
+
+}  // namespace
+
+void host_cdrom_select(const char* path)
+{
+    source.reset();
+    have_path = path != nullptr;
+    selected_path = have_path ? path : "";
+}
+
+int16_t cd_find_drive()
+{
+    if (source == nullptr)
+        source = open_disc_source(have_path ? selected_path.c_str() : nullptr);
+    return source != nullptr ? HOST_DRIVE : -1;
+}
+
+uint16_t cd_get_version()
+{
+    return HOST_VERSION;
+}
+
+int cd_media_changed()
+{
+    // An image never changes, and a drive's disc is checked by the next step.
+    return 0;
+}
+
+int cd_device_status()
+{
+    std::string why;
+    if (source == nullptr)
+        return -1;
+    if (source->ready(&why))
+        return 0;
+    cdrom_report("'%s': %s", source->name.c_str(), why.c_str());
+    return -1;
+}
+
+int cd_disk_info()
+{
+    std::string why;
+    DiscInfo info;
+    if (source == nullptr)
+        return -1;
+    if (!source->toc(&info, &why)) {
+        cdrom_report("'%s': %s", source->name.c_str(), why.c_str());
+        return -1;
+    }
+    disc_info = info;
+    return 0;
+}
+
+int cd_read_sector(int32_t sector)
+{
+    std::string why;
+    if (source == nullptr)
+        return -1;
+    if (source->read(sector, work_buffer, &why))
+        return 0;
+    cdrom_report("cannot read sector %ld of '%s': %s", (long)sector, source->name.c_str(), why.c_str());
+    return -1;
+}
+
+int host_cdrom_data_tracks(int32_t* first_lsn, int32_t* end_lsn, int max)
+{
+    return source != nullptr ? source->data_tracks(first_lsn, end_lsn, max) : -1;
+}

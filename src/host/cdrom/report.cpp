@@ -1,0 +1,14 @@
+#include "host/cdrom/report.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+
+void cdrom_report(const char* format, ...)
+{
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    fprintf(stderr, "tammix: %s\n", line);
+}

@@ -1,0 +1,238 @@
+#include "mix/mix_writer.h"
+
+#include "cdrom/work_buffer.h"
+#include "movie/temp_files.h"
+#include "run/print.h"
+
+// The largest stereo chunk that splits inside the work buffer, one channel
+// half right behind it: a + a / 2 <= 32,767. Larger chunks go through it in
+// pieces of this size, a multiple of 4 so that every piece starts a group.
+constexpr uint32_t STEREO_PIECE = 21844;
+constexpr uint32_t INDEX_BATCH = WORK_BUFFER_SIZE / MIX_ENTRY_SIZE;
+
+static void put_le16(uint8_t* p, uint32_t value)
+{
+    p[0] = static_cast<uint8_t>(value & 0xFFu);
+    p[1] = static_cast<uint8_t>((value >> 8) & 0xFFu);
+}
+
+static void put_le32(uint8_t* p, uint32_t value)
+{
+    put_le16(p, value & 0xFFFFu);
+    put_le16(p + 2, value >> 16);
+}
+
+static uint16_t pad_to_block(uint32_t bytes)
+{
+    uint32_t rest = bytes % MIX_BLOCK_SIZE;
+    return static_cast<uint16_t>(rest == 0 ? 0 : MIX_BLOCK_SIZE - rest);
+}
+
+MixLayout mix_plan(uint32_t total_frames, bool stereo)
+{
+    MixLayout layout;
+    layout.total_data = 0;
+    layout.index_count = 1;  // MIX_END
+    for (uint32_t i = 0; i < total_frames; ++i) {
+        layout.total_data += sys_table_get(VIDEO_SIZE_TABLE, i);
+        layout.total_data += mix_audio_bytes(sys_table_get(AUDIO_SIZE_TABLE, i), stereo);
+        layout.index_count += 3;
+    }
+    layout.data_pad = pad_to_block(layout.total_data);
+    layout.data_blocks = layout.total_data / MIX_BLOCK_SIZE + (layout.data_pad != 0 ? 1 : 0);
+    if (layout.data_pad != 0) {
+        ++layout.index_count;  // MIX_PAD
+    }
+    uint32_t header_bytes = MIX_HEADER_SIZE + MIX_ENTRY_SIZE * layout.index_count;
+    layout.header_pad = pad_to_block(header_bytes);
+    layout.header_blocks = header_bytes / MIX_BLOCK_SIZE + (layout.header_pad != 0 ? 1 : 0);
+    return layout;
+}
+
+void mix_build_header(uint8_t* header, const char* filename, uint8_t rainbow_blocks, uint8_t fps,
+                      uint8_t sound_mode, const MixLayout* layout)
+{
+    for (int i = 0; i < MIX_HEADER_SIZE; ++i) {
+        header[i] = 0;
+    }
+    header[0] = 'M';
+    header[1] = 'I';
+    header[2] = 'X';
+    for (int i = 0; i < MIX_FILE_NAME_SIZE && filename[i] != '\0'; ++i) {
+        header[4 + i] = static_cast<uint8_t>(filename[i]);
+    }
+    header[37] = rainbow_blocks;
+    header[38] = fps;
+    header[39] = mix_sound_mode_byte(sound_mode);
+    put_le32(header + 40, layout->header_blocks);
+    put_le32(header + 44, layout->data_blocks);
+}
+
+void split_stereo_chunk(uint32_t a, uint8_t first)
+{
+    uint8_t* half = work_buffer + a;
+    uint32_t half_size = a / 2;
+    for (uint32_t k = 0; k < half_size; ++k) {
+        uint32_t source = 4 * (k / 2) + first + (k & 1u);
+        half[k] = source < a ? work_buffer[source] : 0;
+    }
+}
+
+static void write_or_fail(SysFile* file, const void* data, uint32_t n)
+{
+    if (!sys_file_write(file, data, n)) {
+        fail_run("Write error.");
+    }
+}
+
+static void read_or_fail(SysFile* file, uint32_t n)
+{
+    if (sys_file_read(file, work_buffer, n) != n) {
+        fail_run("Temporary file read error.");
+    }
+}
+
+static void write_zeros(SysFile* mix, uint32_t n)
+{
+    for (uint32_t i = 0; i < n; ++i) {
+        work_buffer[i] = 0;
+    }
+    write_or_fail(mix, work_buffer, n);
+}
+
+// Index entries are gathered in the work buffer and written a batch at a
+// time; the bytes are those of one 4-byte write per entry.
+struct IndexWriter {
+    SysFile* mix;
+    uint32_t used;
+};
+
+static void index_flush(IndexWriter* index)
+{
+    write_or_fail(index->mix, work_buffer, index->used * MIX_ENTRY_SIZE);
+    index->used = 0;
+}
+
+static void index_put(IndexWriter* index, uint32_t size, MixKind kind)
+{
+    if (index->used == INDEX_BATCH) {
+        index_flush(index);
+    }
+    uint8_t* entry = work_buffer + index->used * MIX_ENTRY_SIZE;
+    put_le16(entry, size);
+    put_le16(entry + 2, kind);
+    ++index->used;
+}
+
+static void write_index(SysFile* mix, uint32_t total_frames, bool stereo, const MixLayout* layout)
+{
+    IndexWriter index = {mix, 0};
+    for (uint32_t i = 0; i < total_frames; ++i) {
+        uint16_t v = sys_table_get(VIDEO_SIZE_TABLE, i);
+        uint16_t a = sys_table_get(AUDIO_SIZE_TABLE, i);
+        index_put(&index, v, MIX_VIDEO);
+        uint32_t channel1 = stereo ? a / 2u : a;
+        uint32_t channel2 = stereo ? a / 2u : 0;
+        if (channel1 != 0) {
+            index_put(&index, channel1, MIX_AUDIO_1);
+        } else {
+            index_put(&index, 0, MIX_NO_AUDIO_1);
+        }
+        if (channel2 != 0) {
+            index_put(&index, channel2, MIX_AUDIO_2);
+        } else {
+            index_put(&index, 0, MIX_NO_AUDIO_2);
+        }
+    }
+    if (layout->data_pad != 0) {
+        index_put(&index, layout->data_pad, MIX_PAD);
+    }
+    index_put(&index, 0, MIX_END);
+    index_flush(&index);
+}
+
+// Copies n bytes of a temporary file to the MIX file through the work buffer.
+static void copy_piece(SysFile* from, SysFile* mix, uint32_t n)
+{
+    while (n > 0) {
+        uint32_t piece = n < WORK_BUFFER_SIZE ? n : WORK_BUFFER_SIZE;
+        read_or_fail(from, piece);
+        write_or_fail(mix, work_buffer, piece);
+        n -= piece;
+    }
+}
+
+// Writes both channel halves of the stereo chunk of a bytes that begins at
+// offset chunk_start of the audio file, and leaves the file after it. A
+// chunk that does not split inside the work buffer is read once for each
+// channel, in pieces.
+static void copy_stereo_chunk(SysFile* audio, SysFile* mix, uint32_t chunk_start, uint32_t a)
+{
+    if (a <= STEREO_PIECE) {
+        read_or_fail(audio, a);
+        split_stereo_chunk(a, 0);
+        write_or_fail(mix, work_buffer + a, a / 2);
+        split_stereo_chunk(a, 2);
+        write_or_fail(mix, work_buffer + a, a / 2);
+        return;
+    }
+    for (uint8_t first = 0; first <= 2; first = static_cast<uint8_t>(first + 2)) {
+        if (!sys_file_seek(audio, chunk_start)) {
+            fail_run("Temporary file read error.");
+        }
+        for (uint32_t done = 0; done < a; done += STEREO_PIECE) {
+            uint32_t piece = a - done < STEREO_PIECE ? a - done : STEREO_PIECE;
+            read_or_fail(audio, piece);
+            split_stereo_chunk(piece, first);
+            write_or_fail(mix, work_buffer + piece, piece / 2);
+        }
+    }
+}
+
+static void write_data(SysFile* mix, SysFile* video, SysFile* audio, uint32_t total_frames, bool stereo)
+{
+    uint32_t audio_offset = 0;
+    for (uint32_t i = 0; i < total_frames; ++i) {
+        uint16_t v = sys_table_get(VIDEO_SIZE_TABLE, i);
+        uint16_t a = sys_table_get(AUDIO_SIZE_TABLE, i);
+        copy_piece(video, mix, v);
+        if (a != 0) {
+            if (stereo) {
+                copy_stereo_chunk(audio, mix, audio_offset, a);
+            } else {
+                copy_piece(audio, mix, a);
+            }
+            audio_offset += a;
+        }
+        sys_progress(PROGRESS_WRITE, i + 1, total_frames);
+    }
+}
+
+void write_mix_file(const RunSettings* settings, SysFile* mix, SysFile* video, SysFile* audio,
+                    uint8_t rainbow_blocks, uint8_t fps)
+{
+    uint32_t total_frames = static_cast<uint32_t>(settings->total_frames);
+    bool stereo = sound_mode_is_stereo(settings->sound_mode);
+    MixLayout layout = mix_plan(total_frames, stereo);
+
+    uint8_t header[MIX_HEADER_SIZE];
+    mix_build_header(header, settings->filename, rainbow_blocks, fps, settings->sound_mode, &layout);
+    write_or_fail(mix, header, MIX_HEADER_SIZE);
+    print_line("MIX file making...");
+
+    write_index(mix, total_frames, stereo, &layout);
+    write_zeros(mix, layout.header_pad);
+    write_data(mix, video, audio, total_frames, stereo);
+    write_zeros(mix, layout.data_pad);
+
+    // The MIX file is complete only once it is closed without a failure.
+    if (!sys_file_close(mix)) {
+        fail_run("Write error.");
+    }
+    sys_file_close(audio);
+    sys_file_close(video);
+    if (!sys_file_delete(TEMP_VIDEO_NAME) || !sys_file_delete(TEMP_AUDIO_NAME)) {
+        fail_run("Temporary file delete error.");
+    }
+    sys_progress(PROGRESS_DONE, total_frames, total_frames);
+}

@@ -1,0 +1,14 @@
+#include "movie/fps.h"
+
+#include "run/print.h"
+
+uint8_t estimate_fps(uint16_t first_audio_size)
+{
+    // floor(15780 / a + 0.5) in whole numbers: the DOS program runs on
+    // machines without a floating-point unit, and this is exact for every a.
+    uint32_t a = first_audio_size;
+    uint32_t rate = (31560u + a) / (2u * a);
+    uint8_t fps = static_cast<uint8_t>(rate & 0xFFu);
+    print_number_line("FPS=", fps, "");
+    return fps;
+}

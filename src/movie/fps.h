@@ -1,0 +1,8 @@
+// The frame rate estimated from the first frame's audio chunk size.
+#pragma once
+
+#include <stdint.h>
+
+// 15780 / a rounded to the nearest whole number (halves upward), low 8 bits;
+// prints "FPS=%d". a is 1 or more.
+uint8_t estimate_fps(uint16_t first_audio_size);

@@ -1,0 +1,53 @@
+// The platform below the core: console, files, size-table memory, exit.
+// Each program (host, DOS) links exactly one implementation of these
+// functions; the core never looks behind them.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+// Writes bytes to standard output as they are. Lines end with '\n'; the DOS
+// runtime turns that into CR LF.
+void sys_write_stdout(const char* text, size_t length);
+
+// Flushes and closes every file still open, then ends the process.
+[[noreturn]] void sys_exit(int status);
+
+// A buffered binary file. Writes are buffered; a failure of any write is
+// reported by that call or, at the latest, by sys_file_close.
+struct SysFile;
+
+// Creates the file, or empties it if it exists, for binary writing.
+// Returns nullptr on failure.
+SysFile* sys_file_create(const char* name);
+// The same for a working file of the run's own in the current directory:
+// where the platform has symbolic links, a link under that name is refused
+// (nullptr) rather than followed.
+SysFile* sys_file_create_private(const char* name);
+// Opens an existing file for binary reading; nullptr on failure.
+SysFile* sys_file_open_read(const char* name);
+// Writes all n bytes or returns false.
+bool sys_file_write(SysFile* file, const void* data, size_t n);
+// Reads up to n bytes; returns how many were read (fewer only at the end of
+// the file or on a failure).
+size_t sys_file_read(SysFile* file, void* data, size_t n);
+// Moves a file opened for reading to byte offset from its start.
+bool sys_file_seek(SysFile* file, uint32_t offset);
+// Flushes and closes; false if anything written could not be stored.
+bool sys_file_close(SysFile* file);
+bool sys_file_delete(const char* name);
+// True when both names reach the same file (or would, once created).
+bool sys_same_file(const char* a, const char* b);
+
+// The two per-frame size tables live outside the program's own data (on DOS
+// each in a segment of its own), so they are reached through these calls.
+enum SizeTableId { VIDEO_SIZE_TABLE = 0, AUDIO_SIZE_TABLE = 1 };
+// Allocates a zero-filled table of `bytes` bytes; false when refused.
+bool sys_table_alloc(SizeTableId table, uint32_t bytes);
+uint16_t sys_table_get(SizeTableId table, uint32_t index);
+void sys_table_set(SizeTableId table, uint32_t index, uint16_t value);
+
+// Progress of the long phases, for a host that shows it (nothing on
+// standard output). phase: 0 extracting, 1 writing the MIX file.
+enum ProgressPhase { PROGRESS_EXTRACT = 0, PROGRESS_WRITE = 1, PROGRESS_DONE = 2 };
+void sys_progress(ProgressPhase phase, uint32_t frames_done, uint32_t total_frames);

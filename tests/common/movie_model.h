@@ -1,0 +1,28 @@
+// A plain model of a movie for the tests: frames, the stream that holds
+// them, and the MIX file they must give, worked out independently of the
+// program's own code.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+struct Frame {
+    std::vector<uint8_t> video;
+    std::vector<uint8_t> audio;
+};
+
+// Frames with the given sizes; video chunks are segments, audio is noise.
+std::vector<Frame> make_frames(const std::vector<std::pair<int, int>>& sizes, uint32_t seed);
+// The frame records back to back.
+std::vector<uint8_t> make_stream(const std::vector<Frame>& frames);
+// Frames read back out of stream bytes.
+std::vector<Frame> parse_stream(const std::vector<uint8_t>& stream, size_t frame_count);
+// The segment count of a video chunk, straight from its definition.
+uint8_t count_segments(const std::vector<uint8_t>& chunk);
+// The frame rate estimated from the first audio size, in floating point.
+uint8_t expected_fps(int first_audio_size);
+// The MIX file for these frames.
+std::vector<uint8_t> expected_mix(const std::vector<Frame>& frames, const std::string& name,
+                                  uint8_t rainbow_blocks, uint8_t fps, uint8_t sound_mode);

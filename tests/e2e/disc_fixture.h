@@ -1,0 +1,27 @@
+// Discs made by the test-disc maker, and runs of the real tammix on them.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "movie_model.h"
+#include "process.h"
+
+struct MadeMovie {
+    int32_t block;
+    int32_t frames;
+    std::vector<Frame> content;  // read back from the maker's stream file
+};
+
+// Runs the maker in folder with these options and OUT = folder/name; fails
+// the test when it does not succeed.
+std::vector<MadeMovie> make_disc(const TempFolder& folder, const std::string& name,
+                                 const std::vector<std::string>& options);
+
+// Runs tammix in folder with these arguments.
+ProcessResult run_tammix(const TempFolder& folder, const std::vector<std::string>& args);
+
+// The lines of a successful run after the disc line.
+std::string success_lines(const MadeMovie& movie, bool fps_estimated);

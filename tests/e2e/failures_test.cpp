@@ -1,0 +1,155 @@
+// Runs of tammix that fail: the line, the status and the files left.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "disc_fixture.h"
+
+namespace {
+
+const char* const USAGE =
+    "PC-FX CDROM Tamsel -> MIX file converter Version 0.1\n"
+    "Copyright (C) the tammix developers. Free to use, copy and change.\n"
+    "Usage : tammix filename CDROM_block_address total_frames [FPS] [Sampling_rate]\n"
+    "Sampling rate = 0: no sound, 1: 3945, 2: 7890, 3: 15780, 4: 31560 (Mono)\n"
+    "                9: 3945, 10: 7890, 11: 15780, 12: 31560 (Stereo)\n";
+
+std::string last_line(const std::string& out)
+{
+    size_t end = out.size() - (out.empty() || out.back() != '\n' ? 0 : 1);
+    size_t start = out.rfind('\n', end == 0 ? 0 : end - 1);
+    return out.substr(start == std::string::npos ? 0 : start + 1);
+}
+
+size_t total_bytes(const MadeMovie& movie, bool video)
+{
+    size_t sum = 0;
+    for (const Frame& f : movie.content) {
+        sum += video ? f.video.size() : f.audio.size();
+    }
+    return sum;
+}
+
+class Failures : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        movie = make_disc(folder, "disc", {"--format=cue", "--tail-audio=100", "--movie=frames=12,audio=526"})[0];
+        image_files = list_folder(folder.path());
+    }
+
+    ProcessResult run(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "--cdrom=disc.cue");
+        return run_tammix(folder, args);
+    }
+
+    // The files in the folder besides the disc image.
+    std::vector<std::string> left()
+    {
+        std::vector<std::string> names;
+        for (const std::string& name : list_folder(folder.path())) {
+            if (std::find(image_files.begin(), image_files.end(), name) == image_files.end()) {
+                names.push_back(name);
+            }
+        }
+        return names;
+    }
+
+    TempFolder folder;
+    MadeMovie movie;
+    std::vector<std::string> image_files;
+};
+
+const std::vector<std::string> TEMP_FILES = {"ADPCMDAT.TMP", "DCT_DATA.TMP"};
+
+TEST_F(Failures, UsageCreatesNothing)
+{
+    for (std::vector<std::string> args : {std::vector<std::string>{}, {"A.MIX"}, {"A.MIX", "10"}}) {
+        ProcessResult r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, USAGE);
+        EXPECT_TRUE(left().empty());
+    }
+}
+
+TEST_F(Failures, SourceThatCannotBeOpened)
+{
+    ProcessResult r = run_tammix(folder, {"--cdrom=missing.cue", "OUT.MIX", "1", "2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "MSCDEX is not installed.\n");
+    EXPECT_NE(r.err.find("missing.cue"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
+    EXPECT_TRUE(left().empty());
+}
+
+TEST_F(Failures, LinesAndLeftoverFiles)
+{
+    std::string block = std::to_string(movie.block);
+    std::string frames = std::to_string(movie.frames);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string last;
+        std::vector<std::string> files;
+        bool complete_temps;
+    } cases[] = {
+        {"no number", {"OUT.MIX", "12x", "x"}, "Bad total_frames: give a whole number from 0 to 2147483647.", {}, false},
+        {"overflowing block", {"OUT.MIX", "4294967296", frames}, "Bad CDROM_block_address: give a whole number from 0 to 2147483647.", {}, false},
+        {"start past the lead-out", {"OUT.MIX", "999999", frames}, "Read error.", {}, false},
+        {"start in an audio track", {"OUT.MIX", "10", frames}, "Read error.", {}, false},
+        {"stream past the data track", {"OUT.MIX", block, std::to_string(movie.frames + 600)}, "Read error.", TEMP_FILES, false},
+        {"output in a missing folder", {"nofolder/OUT.MIX", block, frames}, "File open error.", TEMP_FILES, true},
+        {"output is a folder", {".", block, frames}, "File open error.", TEMP_FILES, true},
+        {"too many frames", {"OUT.MIX", block, "32767"}, "Out of memory.", TEMP_FILES, false},
+        {"output names a temporary file", {"./ADPCMDAT.TMP", block, frames}, "The output file must not be ADPCMDAT.TMP.", {}, false},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& name : left()) {
+            remove((folder / name).c_str());
+        }
+        ProcessResult r = run(c.args);
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(last_line(r.out), c.last + "\n") << c.name << "\n" << r.out;
+        EXPECT_EQ(left(), c.files) << c.name;
+        if (c.complete_temps) {
+            EXPECT_EQ(read_file(folder / "DCT_DATA.TMP").size(), total_bytes(movie, true)) << c.name;
+            EXPECT_EQ(read_file(folder / "ADPCMDAT.TMP").size(), total_bytes(movie, false)) << c.name;
+        }
+    }
+}
+
+TEST_F(Failures, OutputThroughALinkToATemporaryFileIsRefused)
+{
+    ASSERT_EQ(symlink("DCT_DATA.TMP", (folder / "LINK.MIX").c_str()), 0);
+    ProcessResult r = run({(folder / "LINK.MIX"), std::to_string(movie.block), "3"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(last_line(r.out), "The output file must not be DCT_DATA.TMP.\n");
+}
+
+TEST_F(Failures, PlantedLinkUnderATemporaryNameIsNotFollowed)
+{
+    write_file(folder / "precious", {'k', 'e', 'e', 'p'});
+    ASSERT_EQ(symlink("precious", (folder / "ADPCMDAT.TMP").c_str()), 0);
+    ProcessResult r = run({"OUT.MIX", std::to_string(movie.block), "3"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(last_line(r.out), "File open error.\n");
+    EXPECT_EQ(read_file(folder / "precious"), std::vector<unsigned char>({'k', 'e', 'e', 'p'}));
+}
+
+TEST(HostOptions, HelpVersionAndUnknownOptions)
+{
+    TempFolder folder;
+    ProcessResult help = run_tammix(folder, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.substr(0, strlen(USAGE)), USAGE);
+    EXPECT_NE(help.out.find("--cdrom=SOURCE"), std::string::npos);
+    ProcessResult version = run_tammix(folder, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.substr(0, 7), "tammix ");
+    ProcessResult unknown = run_tammix(folder, {"--frobnicate", "A.MIX", "1", "2"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("--frobnicate"), std::string::npos);
+    EXPECT_TRUE(list_folder(folder.path()).empty());
+}
+
+}  // namespace

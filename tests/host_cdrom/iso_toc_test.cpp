@@ -1,0 +1,86 @@
+// Plain ISO images, read directly, and cdrdao TOC images, read by libcdio;
+// and images told by their content when the extension says nothing.
+#include <gtest/gtest.h>
+
+#include "cdrom/cd_service.h"
+#include "cdrom_calls.h"
+#include "disc_builder.h"
+#include "host/cdrom/host_cdrom.h"
+
+namespace {
+
+// Opens path and checks that it is one data track of `sectors` sectors
+// holding user_bytes.
+void expect_one_data_track(const std::string& path, int sectors)
+{
+    SCOPED_TRACE(path);
+    CallResult opened = open_source(path.c_str());
+    ASSERT_EQ(opened.status, 3) << opened.errors;
+    EXPECT_EQ(opened.errors, "");
+    EXPECT_EQ(cd_device_status(), 0);
+    ASSERT_EQ(cd_disk_info(), 0);
+    EXPECT_EQ(disc_info.first_track, 1);
+    EXPECT_EQ(disc_info.last_track, 1);
+    EXPECT_EQ(disc_info.leadout_sector, sectors);
+    int32_t first, end;
+    ASSERT_EQ(host_cdrom_data_tracks(&first, &end, 1), 1);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(end, sectors);
+    for (int32_t lsn = 0; lsn < sectors; lsn++) {
+        ASSERT_EQ(read_sector(lsn).status, 0) << "sector " << lsn;
+        EXPECT_EQ(sector_bytes(), user_data(lsn)) << "sector " << lsn;
+    }
+    for (int32_t lsn : {-1, sectors, sectors + 100}) {
+        CallResult r = read_sector(lsn);
+        EXPECT_EQ(r.status, -1) << "sector " << lsn;
+        EXPECT_NE(r.errors.find("tammix: cannot read sector " + std::to_string(lsn)), std::string::npos) << r.errors;
+    }
+}
+
+TEST(IsoSource, ReadsSectorsUpToTheLeadOut)
+{
+    TempDir dir;
+    write_file(dir.file("disc.iso"), user_bytes(0, 5));
+    expect_one_data_track(dir.file("disc.iso"), 5);
+    EXPECT_NE(read_sector(5).errors.find("past the lead-out (sector 5)"), std::string::npos);
+}
+
+TEST(IsoSource, ExtensionIsNotNeeded)
+{
+    TempDir dir;
+    write_file(dir.file("DISC.IMG"), user_bytes(0, 3));
+    expect_one_data_track(dir.file("DISC.IMG"), 3);
+}
+
+TEST(CueSource, SheetIsKnownByItsContentToo)
+{
+    TempDir dir;
+    write_file(dir.file("disc.iso"), user_bytes(0, 4));
+    write_file(dir.file("sheet"), "REM a sheet without extension\nFILE \"disc.iso\" BINARY\n"
+                                  "  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n");
+    expect_one_data_track(dir.file("sheet"), 4);
+}
+
+TEST(TocSource, CdrdaoImageThroughLibcdio)
+{
+    // libcdio looks for a TOC's files from the current folder, not the
+    // TOC's, so the test names its file in full. (libcdio 2.1 reads a
+    // 2048-byte MODE1 DATAFILE as if it held 2352-byte sectors, so the
+    // track here is MODE1_RAW.)
+    TempDir dir;
+    Disc disc = write_disc(dir, "raw", {{"MODE1/2352", 0, 6}}, ONE_BIN);
+    write_file(dir.file("disc.toc"), "CD_ROM\nTRACK MODE1_RAW\nDATAFILE \"" + disc.sectors[0].file + "\"\n");
+    expect_one_data_track(dir.file("disc.toc"), 6);
+}
+
+TEST(TocSource, UnreadableTocSaysSo)
+{
+    TempDir dir;
+    write_file(dir.file("junk.toc"), "no toc here\n");
+    CallResult opened = open_source(dir.file("junk.toc").c_str());
+    EXPECT_EQ(opened.status, -1);
+    EXPECT_EQ(opened.errors.find("tammix: cannot open '" + dir.file("junk.toc") + "': libcdio cannot open it"), 0u)
+        << opened.errors;
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// Sources that cannot be opened: cd_find_drive answers -1 after one line on
+// standard error that names the path and the reason.
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "cdrom/cd_service.h"
+#include "cdrom_calls.h"
+#include "disc_builder.h"
+#include "host/cdrom/host_cdrom.h"
+
+namespace {
+
+void expect_refused(const std::string& path, const std::string& line)
+{
+    SCOPED_TRACE(path);
+    CallResult opened = open_source(path.c_str());
+    EXPECT_EQ(opened.status, -1);
+    EXPECT_EQ(opened.errors, line + "\n");
+}
+
+TEST(OpenFailure, PathsThatAreNoDiscImage)
+{
+    TempDir dir;
+    write_file(dir.file("empty.cue"), "");
+    write_file(dir.file("empty.iso"), "");
+    write_file(dir.file("notes.txt"), "a few words\n");
+    write_file(dir.file("odd.iso"), std::string(3000, '\0'));
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {dir.file("missing.cue"), "No such file or directory"},
+        {dir.file("missing/disc.iso"), "No such file or directory"},
+        {dir.path(), "Is a directory"},
+        {dir.file("empty.cue"), "the file is empty"},
+        {dir.file("empty.iso"), "the file is empty"},
+        {dir.file("notes.txt"), "not a disc image (expected a .cue, .toc, .nrg or .iso file)"},
+        {dir.file("odd.iso"), "its size is not a multiple of 2048 bytes (a raw image needs its cue sheet)"},
+    };
+    for (const auto& c : cases)
+        expect_refused(c.path, "tammix: cannot open '" + c.path + "': " + c.reason);
+}
+
+TEST(OpenFailure, SheetsThatCannotBeRead)
+{
+    TempDir dir;
+    write_file(dir.file("data.bin"), std::string(2352 * 4, '\0'));
+    const std::string file = "FILE \"data.bin\" BINARY\n";
+    const struct {
+        const char* name;
+        std::string sheet;
+        std::string reason;
+    } cases[] = {
+        {"garbage.cue", "this is no cue sheet\n", "libcue cannot parse it (libcue: bad character 't'; syntax error)"},
+        {"lowercase.cue", "file \"data.bin\" binary\n  track 01 audio\n    index 01 00:00:00\n",
+         "libcue cannot parse it (libcue: bad character 'f'; syntax error)"},
+        {"notrack.cue", file, "libcue cannot parse it (libcue: syntax error)"},
+        // libcue folds a TRACK without INDEX lines into the next one.
+        {"noindex.cue", file + "  TRACK 01 AUDIO\n  TRACK 02 MODE1/2352\n    INDEX 01 00:00:02\n",
+         "libcue reads 1 tracks where the sheet has 2 TRACK lines"},
+        {"backwards.cue",
+         file + "  TRACK 01 AUDIO\n    INDEX 01 00:00:02\n  TRACK 02 MODE1/2352\n    INDEX 01 00:00:01\n",
+         "track 2 starts at or before the INDEX 01 of track 1"},
+        {"short.cue", file + "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 MODE1/2352\n    INDEX 01 00:00:04\n",
+         "'data.bin' ends before track 2 begins"},
+    };
+    for (const auto& c : cases) {
+        write_file(dir.file(c.name), c.sheet);
+        expect_refused(dir.file(c.name), "tammix: cannot open '" + dir.file(c.name) + "': " + c.reason);
+    }
+}
+
+TEST(OpenFailure, SheetNamingAMissingOrUnreadableBin)
+{
+    TempDir dir;
+    Disc disc = write_disc(dir, "disc", {{"AUDIO", 0, 3}, {"MODE1/2352", 2, 3}, {"AUDIO", 2, 3}}, BIN_PER_TRACK);
+    const std::string track2 = dir.file("disc (Track 2).bin");
+    ASSERT_EQ(remove(track2.c_str()), 0);
+    expect_refused(disc.cue, "tammix: cannot open '" + track2 + "', named in '" + disc.cue + "': No such file or directory");
+
+    ASSERT_EQ(mkdir(track2.c_str(), 0700), 0);
+    expect_refused(disc.cue, "tammix: cannot open '" + track2 + "', named in '" + disc.cue + "': Is a directory");
+}
+
+TEST(OpenFailure, DeviceThatIsNoDriveOpensButIsNotReady)
+{
+    // libcdio takes any character device for a drive; its failing ioctls
+    // then tell why the disc cannot be used, on standard error only.
+    testing::internal::CaptureStdout();
+    CallResult opened = open_source("/dev/null");
+    testing::internal::CaptureStderr();
+    int status = cd_device_status();
+    int info = cd_disk_info();
+    std::string errors = testing::internal::GetCapturedStderr();
+    std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(opened.status, 3) << opened.errors;
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(info, -1);
+    EXPECT_EQ(output, "");
+    EXPECT_NE(errors.find("tammix: '/dev/null': no disc is ready in it (libcdio: "), std::string::npos) << errors;
+    EXPECT_NE(errors.find("tammix: '/dev/null': no table of contents can be read"), std::string::npos) << errors;
+}
+
+TEST(OpenFailure, NoSourceAndNoDrive)
+{
+    CallResult opened = open_source(nullptr);
+    if (opened.status != -1)
+        GTEST_SKIP() << "this machine has a CD-ROM drive";
+    EXPECT_EQ(opened.errors, "tammix: no CD-ROM drive found\n");
+}
+
+}  // namespace

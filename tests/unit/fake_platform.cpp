@@ -1,0 +1,197 @@
+#include "fake_platform.h"
+
+#include <string.h>
+
+#include <algorithm>
+
+#include "cdrom/cd_service.h"
+#include "cdrom/work_buffer.h"
+
+FakePlatform fake;
+DiscInfo disc_info;
+
+struct SysFile {
+    std::string name;
+    bool writing;
+    size_t read_offset;
+};
+
+void fake_reset()
+{
+    fake = FakePlatform();
+}
+
+void fake_disc_lay(int32_t first_sector, const std::vector<uint8_t>& stream, uint8_t pad_byte)
+{
+    fake.disc.first_sector = first_sector;
+    fake.disc.data = stream;
+    while (fake.disc.data.size() % SECTOR_SIZE != 0) {
+        fake.disc.data.push_back(pad_byte);
+    }
+}
+
+void sys_write_stdout(const char* text, size_t length)
+{
+    fake.out.append(text, length);
+}
+
+void sys_exit(int status)
+{
+    fake.open_names.clear();
+    throw ExitCalled{status};
+}
+
+static SysFile* open_fake(const char* name, bool writing)
+{
+    if (writing) {
+        fake.files[name] = FakeFile();
+    } else if (fake.files.count(name) == 0) {
+        return nullptr;
+    }
+    fake.open_names.push_back(name);
+    return new SysFile{name, writing, 0};
+}
+
+SysFile* sys_file_create(const char* name)
+{
+    return open_fake(name, true);
+}
+
+SysFile* sys_file_create_private(const char* name)
+{
+    return open_fake(name, true);
+}
+
+SysFile* sys_file_open_read(const char* name)
+{
+    return open_fake(name, false);
+}
+
+bool sys_file_write(SysFile* file, const void* data, size_t n)
+{
+    if (fake.writes++ == fake.fail_write_at) {
+        return false;
+    }
+    FakeFile& target = fake.files[file->name];
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    target.bytes.insert(target.bytes.end(), bytes, bytes + n);
+    target.write_sizes.push_back(n);
+    return true;
+}
+
+size_t sys_file_read(SysFile* file, void* data, size_t n)
+{
+    const std::vector<uint8_t>& bytes = fake.files[file->name].bytes;
+    size_t left = bytes.size() - std::min(bytes.size(), file->read_offset);
+    size_t done = std::min(n, left);
+    if (file->name == fake.short_read_name && done > 0) {
+        done -= 1;
+    }
+    memcpy(data, bytes.data() + file->read_offset, done);
+    file->read_offset += done;
+    return done;
+}
+
+bool sys_file_seek(SysFile* file, uint32_t offset)
+{
+    file->read_offset = offset;
+    return true;
+}
+
+bool sys_file_close(SysFile* file)
+{
+    auto it = std::find(fake.open_names.begin(), fake.open_names.end(), file->name);
+    if (it != fake.open_names.end()) {
+        fake.open_names.erase(it);
+    }
+    bool ok = !(file->writing && fake.fail_close);
+    delete file;
+    return ok;
+}
+
+bool sys_file_delete(const char* name)
+{
+    return fake.files.erase(name) == 1;
+}
+
+bool sys_same_file(const char* a, const char* b)
+{
+    return strcmp(a, b) == 0;
+}
+
+static std::vector<uint16_t> tables[2];
+
+bool sys_table_alloc(SizeTableId table, uint32_t bytes)
+{
+    if (fake.fail_tables) {
+        return false;
+    }
+    tables[table].assign(bytes / 2, 0);
+    return true;
+}
+
+uint16_t sys_table_get(SizeTableId table, uint32_t index)
+{
+    return tables[table].at(index);
+}
+
+void sys_table_set(SizeTableId table, uint32_t index, uint16_t value)
+{
+    tables[table].at(index) = value;
+}
+
+void sys_progress(ProgressPhase, uint32_t, uint32_t)
+{
+}
+
+int16_t cd_find_drive()
+{
+    fake.disc.calls.push_back("find_drive");
+    return fake.disc.installed ? 3 : -1;
+}
+
+uint16_t cd_get_version()
+{
+    fake.disc.calls.push_back("get_version");
+    return fake.disc.version;
+}
+
+int cd_media_changed()
+{
+    fake.disc.calls.push_back("media_changed");
+    if (fake.disc.media_changed_results.empty()) {
+        return 0;
+    }
+    int result = fake.disc.media_changed_results.front();
+    fake.disc.media_changed_results.erase(fake.disc.media_changed_results.begin());
+    return result;
+}
+
+int cd_device_status()
+{
+    fake.disc.calls.push_back("device_status");
+    return fake.disc.device_status;
+}
+
+int cd_disk_info()
+{
+    fake.disc.calls.push_back("disk_info");
+    if (fake.disc.disk_info != 0) {
+        return -1;
+    }
+    disc_info.first_track = fake.disc.first_track;
+    disc_info.last_track = fake.disc.last_track;
+    disc_info.leadout_sector = fake.disc.leadout;
+    return 0;
+}
+
+int cd_read_sector(int32_t sector)
+{
+    fake.disc.reads.push_back(sector);
+    int64_t index = static_cast<int64_t>(sector) - fake.disc.first_sector;
+    if (index < 0 || (index + 1) * SECTOR_SIZE > static_cast<int64_t>(fake.disc.data.size())) {
+        return -1;
+    }
+    memcpy(work_buffer, fake.disc.data.data() + index * SECTOR_SIZE, SECTOR_SIZE);
+    return 0;
+}

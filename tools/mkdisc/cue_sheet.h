@@ -1,0 +1,18 @@
+// CUE sheets for the two BIN layouts: one BIN for the whole disc, or one BIN
+// per track (the usual dump layout).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "disc_layout.h"
+#include "options.h"
+
+// `bin_names` are the FILE names as the sheet gives them (relative to its
+// folder): one name for the single-file layout, else one per track.
+std::string cue_sheet_text(const DiscLayout& layout, DataMode mode, bool split,
+                           const std::vector<std::string>& bin_names);
+
+// True when the name can stand in a CUE FILE line: inside the quotes, so no
+// quote, no line break, no other control character.
+bool cue_file_name_ok(const std::string& name);

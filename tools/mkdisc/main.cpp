@@ -1,0 +1,54 @@
+// tammix-mkdisc: writes disc images holding Tamsel streams, for tests and
+// demos of tammix, and prints where each stream begins.
+#include <cstdio>
+#include <string>
+
+#include "command_line.h"
+#include "disc_layout.h"
+#include "image_writers.h"
+#include "output_files.h"
+
+namespace {
+
+// One line on standard error, whatever names the message quotes: control
+// characters from the command line are shown as '?'.
+int fail(std::string message) {
+    for (char& c : message) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    std::fprintf(stderr, "tammix-mkdisc: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    std::string error;
+    switch (parse_command_line(argc, argv, options, error)) {
+    case CommandLine::help:
+        std::fputs(USAGE_TEXT, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case CommandLine::bad:
+        return fail(error);
+    case CommandLine::run:
+        break;
+    }
+
+    DiscLayout layout;
+    if (!layout_disc(options, layout, error)) return fail(error);
+
+    OutputSet set;
+    if (!write_image(options, layout, set) || !write_stream_files(options, layout, set)) {
+        output_abort(set);
+        return fail(set.error);
+    }
+    if (!output_commit(set)) return fail(set.error);
+
+    for (const Movie& movie : layout.movies) {
+        std::printf("block=%lld frames=%zu\n", (long long)movie_block(layout, movie),
+                    movie.sizes.size());
+    }
+    if (std::fflush(stdout) != 0) return fail("cannot write to standard output");
+    return 0;
+}
