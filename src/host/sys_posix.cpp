@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "host/progress_line.h"
 #include "run/sys.h"
 
 namespace {
@@ -32,6 +33,7 @@ static SysFile* open_files = nullptr;
 
 void sys_write_stdout(const char* text, size_t length)
 {
+    progress_line_clear();
     fwrite(text, 1, length, stdout);
     // Each line goes out at once, so that it stands in order with what the
     // host writes to standard error.
