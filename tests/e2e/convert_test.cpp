@@ -49,6 +49,10 @@ TEST_P(Convert, WritesTheMixOfTheStream)
     EXPECT_EQ(list_folder(folder.path()), after);
     uint8_t segments = count_segments(movie.content[0].video);
     EXPECT_TRUE(read_file(folder / "OUT.MIX") == expected_mix(movie.content, "OUT.MIX", segments, c.fps, c.sound_mode));
+
+    // The inspector, a reader of its own, finds the file sound.
+    ProcessResult check = run_process({MIXINFO_BIN, "OUT.MIX"}, folder.path());
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(

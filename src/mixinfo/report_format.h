@@ -1,0 +1,20 @@
+// The two forms of mixinfo's report: lines for a person, one JSON object for
+// a program. Both say the same; the JSON holds the broken rules as its
+// "errors", while the program prints them on standard error after the lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "mix_report.h"
+
+namespace mixinfo {
+
+// frames / fps in seconds with two decimals, rounded half up ("0.13");
+// empty when fps is 0.
+std::string format_duration(std::uint64_t frames, std::uint8_t fps);
+
+std::string format_report_text(const MixReport& report);
+std::string format_report_json(const MixReport& report);
+
+}  // namespace mixinfo
