@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target tammix tammix-mkdisc
+cmake --build build -j"$(nproc)" --target tammix tammix-mkdisc tammix_com
 mkdir -p sample
 read -r block frames < <(build/tools/mkdisc/tammix-mkdisc --format=cue \
   --movie=frames=300,video=2000-9000,audio=526 sample/disc | sed -n 's/^block=\([0-9]*\) frames=\([0-9]*\)$/\1 \2/p')

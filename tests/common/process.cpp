@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -69,9 +70,10 @@ TempFolder::TempFolder()
 
 TempFolder::~TempFolder()
 {
-    std::string command = "rm -rf '" + path_ + "'";
-    if (system(command.c_str()) != 0) {
-        fprintf(stderr, "could not remove %s\n", path_.c_str());
+    std::error_code failure;
+    std::filesystem::remove_all(path_, failure);
+    if (failure) {
+        fprintf(stderr, "could not remove %s: %s\n", path_.c_str(), failure.message().c_str());
     }
 }
 

@@ -1,0 +1,22 @@
+// The multiplex interrupt 2Fh as the MSCDEX request code (mscdex.cpp) sees
+// it. The DOS program implements these two functions with inline assembly
+// (src/dos/int2f.cpp); host tests put a scripted service in their place.
+#pragma once
+
+#include <stdint.h>
+
+// The registers that MSCDEX's functions take and answer in.
+struct MscdexRegs {
+    uint16_t ax;
+    uint16_t bx;
+    uint16_t cx;
+    uint16_t es;  // with bx, the far address of a device request
+};
+
+// Raises interrupt 2Fh with AX, BX, CX and ES loaded from regs, and stores
+// AX, BX and CX back when the service returns.
+void mscdex_int2f(MscdexRegs* regs);
+
+// The far address (segment in the high word, offset in the low word) of an
+// object in the program's own data, as requests and transfers are addressed.
+uint32_t mscdex_far_address(const void* object);
