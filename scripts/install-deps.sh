@@ -10,6 +10,8 @@ packages=(
   libcdio-utils                  # cd-info, to check disc images in the tests
   dosbox                         # the DOS program's tests under a real MSCDEX
   mandoc                         # linting the manual pages
+  tmux                           # the progress line, tested in a real terminal
+  time                           # peak memory in the benchmark
   clang libclang-rt-dev          # the fuzz targets and sanitizer runs
 )
 

@@ -1,34 +1,110 @@
 // The host program: host options, then the common entry.
 //   tammix [--cdrom=SOURCE] filename CDROM_block_address total_frames [FPS] [Sampling_rate]
+//   tammix [--cdrom=SOURCE] --scan [--min-frames=N]
 // Options come only before the first positional argument ("--" ends them),
 // so that "-1" as FPS or Sampling_rate stays a positional argument.
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <vector>
 
 #include "host/cdrom/host_cdrom.h"
+#include "host/scan/scan_disc.h"
+#include "host/scan/scan_rules.h"
 #include "run/entry.h"
 
 #ifndef TAMMIX_VERSION
 #define TAMMIX_VERSION "unknown"
 #endif
 
+// The host's own options, shown by --help after the usage lines; a new
+// option adds its lines here.
+static const char* const HOST_OPTION_LINES[] = {
+    "  --cdrom=SOURCE  read from SOURCE (also: --cdrom SOURCE): a disc image",
+    "                  (.cue, .toc, .nrg, .iso) or a CD-ROM device;",
+    "                  default: the first CD-ROM drive",
+    "  --scan          list where movies plausibly begin on the data tracks,",
+    "                  with the command that converts each (no other argument)",
+    "  --min-frames=N  with --scan: frames a stream needs to be listed",
+    "                  (default 8, at most 32766)",
+    "  --help          show this text",
+    "  --version       show the version",
+};
+
+// N of --min-frames=N: a whole number from 1 to the most frames a run takes.
+static bool read_min_frames(const char* text, uint32_t* value)
+{
+    uint32_t n = 0;
+    if (*text == '\0') {
+        return false;
+    }
+    for (; *text != '\0'; ++text) {
+        if (*text < '0' || *text > '9') {
+            return false;
+        }
+        n = n * 10 + static_cast<uint32_t>(*text - '0');
+        if (n > SCAN_MAX_MIN_FRAMES) {
+            return false;
+        }
+    }
+    *value = n;
+    return n >= 1;
+}
+
 static void print_help()
 {
     print_usage();
-    printf("\nOptions (before the first argument):\n"
-           "  --cdrom=SOURCE  read from SOURCE: a disc image (.cue, .toc, .nrg, .iso)\n"
-           "                  or a CD-ROM device; default: the first CD-ROM drive\n"
-           "  --help          show this text\n"
-           "  --version       show the version\n"
-           "\nExample:\n"
-           "  tammix --cdrom=game.cue MOVIE.MIX 12345 600\n");
+    printf("\nWith the options of this system:\n"
+           "  tammix [--cdrom=SOURCE] filename CDROM_block_address total_frames [FPS] [Sampling_rate]\n"
+           "  tammix [--cdrom=SOURCE] --scan [--min-frames=N]\n"
+           "\nOptions (before the first argument; \"--\" ends them):\n");
+    for (const char* line : HOST_OPTION_LINES) {
+        printf("%s\n", line);
+    }
+    printf("\nExamples:\n"
+           "  tammix --cdrom=game.cue MOVIE.MIX 12345 600\n"
+           "  tammix --cdrom=/dev/cdrom MOVIE.MIX 12345 600 15 11\n"
+           "  tammix --cdrom=game.cue --scan\n"
+           "\nWhen standard error is a terminal, a progress line is shown there.\n"
+           "See also: man tammix\n");
+}
+
+// --help and --version succeed only if their text could be written.
+static int finish_text_output()
+{
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        fprintf(stderr, "tammix: cannot write to standard output: %s\n", strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
+// Started with standard input, output or error closed, the program would
+// hand those descriptor numbers to the next files it opens, and the lines
+// it prints would land in them (the temporary files among them): each
+// closed one is opened on /dev/null first.
+static bool open_standard_streams()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF && open("/dev/null", O_RDWR) != fd) {
+            return false;
+        }
+    }
+    return true;
 }
 
 int main(int argc, char** argv)
 {
+    if (!open_standard_streams()) {
+        return 1;
+    }
     const char* source = nullptr;
+    bool scan = false;
+    bool min_frames_given = false;
+    uint32_t min_frames = SCAN_DEFAULT_MIN_FRAMES;
     int first = 1;
     while (first < argc && strncmp(argv[first], "--", 2) == 0) {
         const char* option = argv[first];
@@ -38,11 +114,11 @@ int main(int argc, char** argv)
         }
         if (strcmp(option, "--help") == 0) {
             print_help();
-            return 0;
+            return finish_text_output();
         }
         if (strcmp(option, "--version") == 0) {
             printf("tammix %s\n", TAMMIX_VERSION);
-            return 0;
+            return finish_text_output();
         }
         if (strncmp(option, "--cdrom=", 8) == 0) {
             source = option + 8;
@@ -51,6 +127,15 @@ int main(int argc, char** argv)
         } else if (strcmp(option, "--cdrom") == 0) {
             fprintf(stderr, "tammix: --cdrom needs a SOURCE\n");
             return 1;
+        } else if (strcmp(option, "--scan") == 0) {
+            scan = true;
+        } else if (strncmp(option, "--min-frames=", 13) == 0) {
+            if (!read_min_frames(option + 13, &min_frames)) {
+                fprintf(stderr, "tammix: --min-frames needs a whole number from 1 to %u\n",
+                        static_cast<unsigned>(SCAN_MAX_MIN_FRAMES));
+                return 1;
+            }
+            min_frames_given = true;
         } else {
             fprintf(stderr, "tammix: unknown option '%s' (try --help)\n", option);
             return 1;
@@ -61,7 +146,18 @@ int main(int argc, char** argv)
         fprintf(stderr, "tammix: --cdrom needs a SOURCE\n");
         return 1;
     }
+    if (min_frames_given && !scan) {
+        fprintf(stderr, "tammix: --min-frames goes with --scan\n");
+        return 1;
+    }
     host_cdrom_select(source);
+    if (scan) {
+        if (first < argc) {
+            fprintf(stderr, "tammix: --scan takes no other arguments (try --help)\n");
+            return 1;
+        }
+        return scan_disc(source, min_frames);
+    }
 
     std::vector<char*> args;
     args.push_back(argv[0]);

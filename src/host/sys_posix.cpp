@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "host/progress.h"
 #include "host/progress_line.h"
 #include "run/sys.h"
 
@@ -67,12 +68,8 @@ static bool flush_file(SysFile* file)
     return !file->failed;
 }
 
-static SysFile* open_file(const char* name, int flags, bool writing)
+static SysFile* adopt_fd(int fd, bool writing)
 {
-    int fd = open(name, flags | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return nullptr;
-    }
     SysFile* file = static_cast<SysFile*>(calloc(1, sizeof(SysFile)));
     unsigned char* buffer = static_cast<unsigned char*>(malloc(FILE_BUFFER_SIZE));
     if (file == nullptr || buffer == nullptr) {
@@ -89,6 +86,12 @@ static SysFile* open_file(const char* name, int flags, bool writing)
     return file;
 }
 
+static SysFile* open_file(const char* name, int flags, bool writing)
+{
+    int fd = open(name, flags | O_CLOEXEC, 0666);
+    return fd < 0 ? nullptr : adopt_fd(fd, writing);
+}
+
 SysFile* sys_file_create(const char* name)
 {
     return open_file(name, O_WRONLY | O_CREAT | O_TRUNC, true);
@@ -97,8 +100,23 @@ SysFile* sys_file_create(const char* name)
 SysFile* sys_file_create_private(const char* name)
 {
     // The working files have fixed names in the current directory, which
-    // others may be able to write to: never follow a link planted there.
-    return open_file(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, true);
+    // others may be able to write to. Take only a plain file of this one
+    // name: never follow a link planted there, never wait on a pipe, and
+    // never empty a file that has another name too (a hard link).
+    int fd = open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return nullptr;
+    }
+    // An empty file is not truncated: on ext4 a truncation to 0 bytes makes
+    // the close write the whole new content out to the disk at once.
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 ||
+        (info.st_size != 0 && ftruncate(fd, 0) != 0) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    return adopt_fd(fd, true);
 }
 
 SysFile* sys_file_open_read(const char* name)
@@ -112,17 +130,24 @@ bool sys_file_write(SysFile* file, const void* data, size_t n)
     if (file->failed) {
         return false;
     }
-    if (file->used + n > FILE_BUFFER_SIZE) {
-        if (!flush_file(file)) {
+    progress_count_bytes(n);
+    // The buffer goes out only when full, so that the system sees whole
+    // buffers at multiples of the buffer size: the page cache takes such
+    // aligned writes in large pieces, at a fraction of the cost of writes
+    // that start anywhere.
+    while (n > 0) {
+        size_t piece = FILE_BUFFER_SIZE - file->used;
+        if (piece > n) {
+            piece = n;
+        }
+        memcpy(file->buffer + file->used, bytes, piece);
+        file->used += piece;
+        bytes += piece;
+        n -= piece;
+        if (file->used == FILE_BUFFER_SIZE && !flush_file(file)) {
             return false;
         }
-        if (n >= FILE_BUFFER_SIZE) {
-            file->failed = !write_all(file->fd, bytes, n);
-            return !file->failed;
-        }
     }
-    memcpy(file->buffer + file->used, bytes, n);
-    file->used += n;
     return true;
 }
 

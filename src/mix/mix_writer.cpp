@@ -72,15 +72,26 @@ void split_stereo_chunk(uint32_t a, uint8_t first)
 {
     uint8_t* half = work_buffer + a;
     uint32_t half_size = a / 2;
-    for (uint32_t k = 0; k < half_size; ++k) {
+    // Whole groups first, two bytes of each, with no test per byte: this
+    // loop runs over every byte of stereo sound.
+    const uint8_t* group = work_buffer + first;
+    uint32_t whole_groups = a / 4;
+    for (uint32_t g = 0; g < whole_groups; ++g) {
+        half[2 * g] = group[4 * g];
+        half[2 * g + 1] = group[4 * g + 1];
+    }
+    // Then the channel's bytes of an incomplete last group.
+    for (uint32_t k = 2 * whole_groups; k < half_size; ++k) {
         uint32_t source = 4 * (k / 2) + first + (k & 1u);
         half[k] = source < a ? work_buffer[source] : 0;
     }
 }
 
+// A write of 0 bytes does nothing, so nothing the platform answers to it
+// can end the run.
 static void write_or_fail(SysFile* file, const void* data, uint32_t n)
 {
-    if (!sys_file_write(file, data, n)) {
+    if (n != 0 && !sys_file_write(file, data, n)) {
         fail_run("Write error.");
     }
 }

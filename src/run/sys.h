@@ -21,8 +21,9 @@ struct SysFile;
 // Returns nullptr on failure.
 SysFile* sys_file_create(const char* name);
 // The same for a working file of the run's own in the current directory:
-// where the platform has symbolic links, a link under that name is refused
-// (nullptr) rather than followed.
+// where the platform has links, anything under that name but a plain file
+// of that one name (a symbolic or hard link, a pipe) is refused (nullptr)
+// rather than followed or emptied.
 SysFile* sys_file_create_private(const char* name);
 // Opens an existing file for binary reading; nullptr on failure.
 SysFile* sys_file_open_read(const char* name);

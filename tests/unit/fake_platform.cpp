@@ -16,8 +16,23 @@ struct SysFile {
     size_t read_offset;
 };
 
+// Every SysFile not yet closed: a run that ends through sys_exit leaves its
+// files open, and they are freed here, as a process end would free them.
+// Never destroyed, so that files a test leaves open stay reachable to the
+// end of the process and are no leak.
+static std::vector<SysFile*>& open_objects = *new std::vector<SysFile*>;
+
+static void free_open_objects()
+{
+    for (SysFile* file : open_objects) {
+        delete file;
+    }
+    open_objects.clear();
+}
+
 void fake_reset()
 {
+    free_open_objects();
     fake = FakePlatform();
 }
 
@@ -38,6 +53,7 @@ void sys_write_stdout(const char* text, size_t length)
 void sys_exit(int status)
 {
     fake.open_names.clear();
+    free_open_objects();
     throw ExitCalled{status};
 }
 
@@ -49,7 +65,8 @@ static SysFile* open_fake(const char* name, bool writing)
         return nullptr;
     }
     fake.open_names.push_back(name);
-    return new SysFile{name, writing, 0};
+    open_objects.push_back(new SysFile{name, writing, 0});
+    return open_objects.back();
 }
 
 SysFile* sys_file_create(const char* name)
@@ -69,11 +86,14 @@ SysFile* sys_file_open_read(const char* name)
 
 bool sys_file_write(SysFile* file, const void* data, size_t n)
 {
-    if (fake.writes++ == fake.fail_write_at) {
-        return false;
-    }
     FakeFile& target = fake.files[file->name];
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    if (fake.writes++ == fake.fail_write_at) {
+        if (fake.short_write) {
+            target.bytes.insert(target.bytes.end(), bytes, bytes + n / 2);
+        }
+        return false;
+    }
     target.bytes.insert(target.bytes.end(), bytes, bytes + n);
     target.write_sizes.push_back(n);
     return true;
@@ -104,7 +124,9 @@ bool sys_file_close(SysFile* file)
     if (it != fake.open_names.end()) {
         fake.open_names.erase(it);
     }
-    bool ok = !(file->writing && fake.fail_close);
+    bool chosen = fake.fail_close_name.empty() || fake.fail_close_name == file->name;
+    bool ok = !(file->writing && fake.fail_close && chosen);
+    open_objects.erase(std::find(open_objects.begin(), open_objects.end(), file));
     delete file;
     return ok;
 }
@@ -187,7 +209,11 @@ int cd_disk_info()
 
 int cd_read_sector(int32_t sector)
 {
+    bool fails = static_cast<long>(fake.disc.reads.size()) == fake.disc.fail_read_at;
     fake.disc.reads.push_back(sector);
+    if (fails) {
+        return -1;
+    }
     int64_t index = static_cast<int64_t>(sector) - fake.disc.first_sector;
     if (index < 0 || (index + 1) * SECTOR_SIZE > static_cast<int64_t>(fake.disc.data.size())) {
         return -1;

@@ -32,6 +32,7 @@ struct FakeDisc {
     int32_t first_sector = 0;          // sector number of data[0]
     std::vector<uint8_t> data;         // readable sectors, 2048 bytes each
     std::vector<int32_t> reads;        // every sector asked for, in order
+    long fail_read_at = -1;            // the Nth read (from 0) fails, whatever its sector
     std::vector<std::string> calls;    // every operation called, in order
 };
 
@@ -41,7 +42,9 @@ struct FakePlatform {
     std::vector<std::string> open_names;   // files open now
     long fail_write_at = -1;               // the Nth write (from 0) fails
     long writes = 0;
+    bool short_write = false;              // the failing write stores its first half
     bool fail_close = false;
+    std::string fail_close_name;           // with fail_close: only this file's close fails
     bool fail_tables = false;
     std::string short_read_name;           // reads of this file stop short
     FakeDisc disc;

@@ -21,6 +21,9 @@ const char USAGE_TEXT[] =
     "                            image as INDEX 00 (default), a PREGAP line, or none\n"
     "  --fill=zero|random        data sectors no movie covers (default random)\n"
     "  --data-sectors=N          least length of the data track from its INDEX 01\n"
+    "  --decoys=N                N short runs of 1 to 7 movie-like frame records, each\n"
+    "                            from a fill sector's first byte and broken off by fill\n"
+    "                            (printed as \"decoy=B frames=K\"); they need room in the fill\n"
     "  --seed=S                  seed of the fill and the audio (default 1)\n"
     "  --movie=LIST              one Tamsel stream each, LIST a comma list of:\n"
     "       at=K                 sector from the data track's INDEX 01 (default 16 for the\n"
@@ -39,6 +42,7 @@ const char USAGE_TEXT[] =
 namespace {
 
 constexpr uint64_t MAX_FRAMES = 1000000;
+constexpr uint64_t MAX_DECOYS = 10000;
 
 bool parse_number(const std::string& text, uint64_t max, uint64_t& value) {
     if (text.empty() || text.size() > 20) return false;
@@ -226,6 +230,9 @@ bool parse_option(const std::string& arg, Options& o, std::string& error) {
     } else if (name == "--data-sectors") {
         if (!parse_u32(value, MAX_DISC_SECTORS, o.data_sectors))
             return number_error(error, "--data-sectors", value, MAX_DISC_SECTORS);
+    } else if (name == "--decoys") {
+        if (!parse_u32(value, MAX_DECOYS, o.decoys))
+            return number_error(error, "--decoys", value, MAX_DECOYS);
     } else if (name == "--seed") {
         if (!parse_number(value, UINT64_MAX, o.seed))
             return number_error(error, "--seed", value, UINT64_MAX);

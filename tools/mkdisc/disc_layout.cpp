@@ -44,12 +44,70 @@ bool place_movies(const Options& options, std::vector<Movie>& movies, uint64_t& 
     return true;
 }
 
+constexpr uint64_t STREAM_DECOYS = 0x4445434F;  // the decoys' sizes and places
+
+// A decoy looks like the start of a movie but is too short for one: one to
+// seven records with video chunks whose first segment fits in them and a
+// common audio size. Its last byte never ends a sector, so the record after
+// it is read from fill, not from a sector's first byte.
+Movie make_decoy(Prng& prng, uint64_t seed) {
+    static const uint16_t audio_sizes[] = {263, 526, 1052, 2104};
+    Movie decoy;
+    decoy.seed = seed;
+    do {
+        decoy.sizes.assign(prng_range(prng, 1, 7), FrameSize{0, 0});
+        uint16_t audio = audio_sizes[prng_range(prng, 0, 3)];
+        decoy.length = 0;
+        for (FrameSize& fs : decoy.sizes) {
+            fs.video = uint16_t(prng_range(prng, 1300, 4000));
+            fs.audio = audio;
+            decoy.length += 4 + uint64_t(fs.video) + fs.audio;
+        }
+    } while (decoy.length % 2048 == 0);
+    return decoy;
+}
+
+bool overlaps(uint64_t at, uint64_t sectors, const std::vector<Movie>& taken) {
+    for (const Movie& m : taken) {
+        if (at < m.at + movie_sectors(m) && m.at < at + sectors) return true;
+    }
+    return false;
+}
+
+// Puts the decoys in fill sectors of the data track, at places drawn from
+// the seed; false when the fill has no room for them.
+bool place_decoys(const Options& options, DiscLayout& layout, uint64_t data_length, std::string& error) {
+    Prng prng = prng_seeded(options.seed, STREAM_DECOYS);
+    for (uint32_t i = 0; i < options.decoys; ++i) {
+        Movie decoy = make_decoy(prng, options.seed ^ (STREAM_DECOYS + i));
+        uint64_t sectors = movie_sectors(decoy);
+        bool placed = false;
+        for (int attempt = 0; attempt < 10000 && !placed && sectors <= data_length; ++attempt) {
+            uint64_t at = prng_range(prng, 0, uint32_t(data_length - sectors));
+            if (!overlaps(at, sectors, layout.movies) && !overlaps(at, sectors, layout.decoys)) {
+                decoy.at = uint32_t(at);
+                layout.decoys.push_back(decoy);
+                placed = true;
+            }
+        }
+        if (!placed) {
+            error = "no room in the fill for decoy " + std::to_string(i + 1) + " of " +
+                    std::to_string(options.decoys) + " (give more --data-sectors)";
+            return false;
+        }
+    }
+    std::sort(layout.decoys.begin(), layout.decoys.end(),
+              [](const Movie& a, const Movie& b) { return a.at < b.at; });
+    return true;
+}
+
 }  // namespace
 
 bool layout_disc(const Options& options, DiscLayout& layout, std::string& error) {
     uint64_t movies_end = 0;
     if (!place_movies(options, layout.movies, movies_end, error)) return false;
     uint64_t data_length = std::max<uint64_t>({movies_end, options.data_sectors, 1});
+    if (!place_decoys(options, layout, data_length, error)) return false;
 
     bool iso = options.format == ImageFormat::iso;
     uint32_t lead = iso ? 0 : options.lead_audio;

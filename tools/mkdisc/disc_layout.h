@@ -23,6 +23,7 @@ struct DiscLayout {
     size_t data_track = 0;        // index into tracks
     int64_t leadout = 0;          // LSN right after the last track
     std::vector<Movie> movies;    // in command-line order, each with its `at`
+    std::vector<Movie> decoys;    // in the fill, each with its `at`
 };
 
 // The most sectors a disc may have: absolute addresses up to 99:59:74.

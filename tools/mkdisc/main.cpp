@@ -49,6 +49,10 @@ int main(int argc, char** argv) {
         std::printf("block=%lld frames=%zu\n", (long long)movie_block(layout, movie),
                     movie.sizes.size());
     }
+    for (const Movie& decoy : layout.decoys) {
+        std::printf("decoy=%lld frames=%zu\n", (long long)movie_block(layout, decoy),
+                    decoy.sizes.size());
+    }
     if (std::fflush(stdout) != 0) return fail("cannot write to standard output");
     return 0;
 }

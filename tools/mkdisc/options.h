@@ -20,6 +20,7 @@ struct Options {
     PregapKind pregap = PregapKind::stored;
     FillKind fill = FillKind::random;
     uint32_t data_sectors = 0;
+    uint32_t decoys = 0;
     uint64_t seed = 1;
     std::vector<MovieRequest> movies;
     bool stream_out = false;

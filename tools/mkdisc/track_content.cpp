@@ -34,6 +34,13 @@ void data_cursor_start(DataTrackCursor& cursor, const DiscLayout& layout, FillKi
     });
     cursor.next_movie = 0;
     cursor.in_movie = false;
+    cursor.decoy_order.resize(layout.decoys.size());
+    for (size_t i = 0; i < cursor.decoy_order.size(); ++i) cursor.decoy_order[i] = i;
+    std::sort(cursor.decoy_order.begin(), cursor.decoy_order.end(), [&](size_t a, size_t b) {
+        return layout.decoys[a].at < layout.decoys[b].at;
+    });
+    cursor.next_decoy = 0;
+    cursor.in_decoy = false;
     cursor.sector = 0;
 }
 
@@ -48,6 +55,13 @@ void data_cursor_next(DataTrackCursor& cursor, uint8_t* user) {
         movie_reader_start(cursor.reader, movies[cursor.order[cursor.next_movie++]]);
         cursor.in_movie = true;
     }
+    const std::vector<Movie>& decoys = cursor.layout->decoys;
+    if (cursor.in_decoy && cursor.decoy_reader.remaining == 0) cursor.in_decoy = false;
+    if (!cursor.in_movie && !cursor.in_decoy && cursor.next_decoy < cursor.decoy_order.size() &&
+        decoys[cursor.decoy_order[cursor.next_decoy]].at == cursor.sector) {
+        movie_reader_start(cursor.decoy_reader, decoys[cursor.decoy_order[cursor.next_decoy++]]);
+        cursor.in_decoy = true;
+    }
     if (cursor.in_movie) {
         // A movie's last sector is zero after its last byte.
         size_t got = movie_reader_take(cursor.reader, user, USER_DATA_BYTES);
@@ -58,5 +72,7 @@ void data_cursor_next(DataTrackCursor& cursor, uint8_t* user) {
     } else {
         std::memset(user, 0, USER_DATA_BYTES);
     }
+    // A decoy lies over the fill, which goes on right after its last byte.
+    if (cursor.in_decoy) movie_reader_take(cursor.decoy_reader, user, USER_DATA_BYTES);
     ++cursor.sector;
 }

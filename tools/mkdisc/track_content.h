@@ -22,6 +22,10 @@ struct DataTrackCursor {
     size_t next_movie = 0;        // first in `order` not yet begun
     bool in_movie = false;
     MovieReader reader;
+    std::vector<size_t> decoy_order;  // decoys by their `at`
+    size_t next_decoy = 0;
+    bool in_decoy = false;
+    MovieReader decoy_reader;
     uint64_t sector = 0;          // next sector, from INDEX 01
 };
 

@@ -8,6 +8,7 @@
 #include "host/cdrom/disc_source.h"
 #include "host/cdrom/open_file.h"
 #include "host/cdrom/report.h"
+#include "host/cdrom/sector_read.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ public:
     CueLayout layout;
     std::vector<int> fds;            // one per sheet file, open for the whole run
     std::vector<std::string> paths;  // as opened, for messages
+    SectorReadAhead ahead;
 
     ~CueSource() override
     {
@@ -52,8 +54,11 @@ public:
             *why = "it lies in track " + std::to_string(track.number) + ", which is " + track.format->name;
             return false;
         }
-        const int64_t offset = extent->byte_offset + (int64_t)(lsn - extent->first_lsn) * track.format->size;
-        return read_user_data(fds[extent->file], offset, *track.format, paths[extent->file].c_str(), out, why);
+        const int64_t size = track.format->size;
+        const int64_t offset = extent->byte_offset + (lsn - extent->first_lsn) * size;
+        const int64_t end = extent->byte_offset + extent->count * size;
+        return read_user_data_ahead(&ahead, fds[extent->file], offset, end, *track.format,
+                                    paths[extent->file].c_str(), out, why);
     }
 
     int data_tracks(int32_t* first_lsn, int32_t* end_lsn, int max) override

@@ -12,6 +12,7 @@ class IsoSource : public DiscSource {
 public:
     int fd = -1;
     int32_t sectors = 0;
+    SectorReadAhead ahead;
 
     ~IsoSource() override
     {
@@ -34,7 +35,8 @@ public:
                            : "it lies past the lead-out (sector " + std::to_string(sectors) + ")";
             return false;
         }
-        return read_user_data(fd, (int64_t)lsn * SECTOR_MODE1_2048.size, SECTOR_MODE1_2048, name.c_str(), out, why);
+        const int64_t size = SECTOR_MODE1_2048.size;
+        return read_user_data_ahead(&ahead, fd, lsn * size, sectors * size, SECTOR_MODE1_2048, name.c_str(), out, why);
     }
 
     int data_tracks(int32_t* first_lsn, int32_t* end_lsn, int max) override

@@ -3,6 +3,8 @@
 #include <stdarg.h>
 #include <stdio.h>
 
+#include "host/progress_line.h"
+
 void cdrom_report(const char* format, ...)
 {
     char line[1024];
@@ -10,5 +12,6 @@ void cdrom_report(const char* format, ...)
     va_start(args, format);
     vsnprintf(line, sizeof line, format, args);
     va_end(args);
+    progress_line_clear();
     fprintf(stderr, "tammix: %s\n", line);
 }

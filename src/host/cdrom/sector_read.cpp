@@ -16,6 +16,17 @@ ssize_t (*sector_preadv)(int, const struct iovec*, int, off_t) = preadv;
 
 enum { USER_DATA_SIZE = 2048, SUBHEADER_SIZE = 8, SUBMODE_FORM2 = 0x20 };
 
+// Sectors a window holds: about 150 KB of raw sectors, enough that the
+// system call per window costs little beside copying its bytes.
+enum { READ_AHEAD_SECTORS = 64 };
+
+// Byte 2 of the subheader is the submode; its bit 5 marks Form 2, whose
+// 2324 bytes are not 2048 bytes of user data.
+static bool is_form2(const uint8_t* subheader)
+{
+    return (subheader[2] & SUBMODE_FORM2) != 0;
+}
+
 bool read_user_data(int fd, int64_t offset, const SectorFormat& format, const char* file_name,
                     uint8_t* out, std::string* why)
 {
@@ -44,11 +55,53 @@ bool read_user_data(int fd, int64_t offset, const SectorFormat& format, const ch
         *why = std::string("'") + file_name + (got == 0 ? "' ends before it" : "' ends inside it");
         return false;
     }
-    // Byte 2 of the subheader is the submode; its bit 5 marks Form 2, whose
-    // 2324 bytes are not 2048 bytes of user data.
-    if (format.subheader >= 0 && (subheader[2] & SUBMODE_FORM2)) {
+    if (format.subheader >= 0 && is_form2(subheader)) {
         *why = "it is a Mode 2 Form 2 sector";
         return false;
     }
+    return true;
+}
+
+static bool window_holds(const SectorReadAhead& ahead, int fd, int64_t offset, size_t size)
+{
+    return ahead.fd == fd && offset >= ahead.start && offset + (int64_t)size <= ahead.start + (int64_t)ahead.length;
+}
+
+// Reads from offset up to end, at most a window's worth; false when not
+// even the one sector at offset comes back whole.
+static bool fill_window(SectorReadAhead* ahead, int fd, int64_t offset, int64_t end, const SectorFormat& format)
+{
+    ahead->fd = -1;
+    const int64_t room = (int64_t)READ_AHEAD_SECTORS * format.size;
+    const int64_t wanted = end - offset < room ? end - offset : room;
+    if (wanted <= format.size)
+        return false;  // a lone sector is read as such
+    if (ahead->window.size() < (size_t)wanted)
+        ahead->window.resize((size_t)room);
+    struct iovec part = {ahead->window.data(), (size_t)wanted};
+    ssize_t got;
+    do {
+        got = sector_preadv(fd, &part, 1, (off_t)offset);
+    } while (got < 0 && errno == EINTR);
+    if (got < (ssize_t)format.size)
+        return false;
+    ahead->fd = fd;
+    ahead->start = offset;
+    ahead->length = (size_t)got;
+    return true;
+}
+
+bool read_user_data_ahead(SectorReadAhead* ahead, int fd, int64_t offset, int64_t end,
+                          const SectorFormat& format, const char* file_name, uint8_t* out,
+                          std::string* why)
+{
+    if (!window_holds(*ahead, fd, offset, format.size) && !fill_window(ahead, fd, offset, end, format))
+        return read_user_data(fd, offset, format, file_name, out, why);
+    const uint8_t* sector = ahead->window.data() + (offset - ahead->start);
+    if (format.subheader >= 0 && is_form2(sector + format.subheader)) {
+        *why = "it is a Mode 2 Form 2 sector";
+        return false;
+    }
+    memcpy(out, sector + format.user_data, USER_DATA_SIZE);
     return true;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <sys/types.h>
 #include <sys/uio.h>
+#include <vector>
 
 struct SectorFormat {
     const char* name;   // as a cue sheet writes the track mode
@@ -31,6 +32,27 @@ inline bool sector_is_data(const SectorFormat& format) { return format.user_data
 bool read_user_data(int fd, int64_t offset, const SectorFormat& format, const char* file_name,
                     uint8_t* out, std::string* why);
 
-// The system call behind read_user_data; tests point it elsewhere to make
-// the disc fail.
+// Sectors read ahead of the one asked for: a window of consecutive bytes
+// of one image file, filled by one read and handed out a sector at a time.
+// A stream read sector by sector then costs a system call per window
+// rather than per sector. It is all of the host's: the run still asks for
+// one sector at a time, in order.
+struct SectorReadAhead {
+    int fd = -1;         // the file the window holds bytes of; -1 when empty
+    int64_t start = 0;   // file offset of window[0]
+    size_t length = 0;   // bytes held
+    std::vector<uint8_t> window;
+};
+
+// As read_user_data, answering from the window when it holds the sector
+// and otherwise refilling it from `offset`, at most up to `end` (where the
+// run of sectors of this format ends in the file). When the window cannot
+// be filled, the sector is read on its own, so that what fails and why is
+// decided by that sector alone.
+bool read_user_data_ahead(SectorReadAhead* ahead, int fd, int64_t offset, int64_t end,
+                          const SectorFormat& format, const char* file_name, uint8_t* out,
+                          std::string* why);
+
+// The system call behind read_user_data and read_user_data_ahead; tests
+// point it elsewhere to make the disc fail.
 extern ssize_t (*sector_preadv)(int fd, const struct iovec* iov, int iovcnt, off_t offset);

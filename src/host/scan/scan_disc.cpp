@@ -1,0 +1,101 @@
+#include "host/scan/scan_disc.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "cdrom/cd_service.h"
+#include "cdrom/work_buffer.h"
+#include "host/cdrom/host_cdrom.h"
+#include "host/progress_line.h"
+#include "host/scan/scan_table.h"
+#include "host/scan/scanner.h"
+
+namespace {
+
+// Sectors between two progress updates: the line redraws ten times a second
+// at most anyway, and this keeps the clock out of the per-sector path.
+constexpr uint64_t PROGRESS_EVERY = 64;
+
+struct Track {
+    int32_t first;
+    int32_t end;
+};
+
+// The same checks the converter makes before its first read; each failing
+// operation has already said why on standard error.
+bool source_opens()
+{
+    if (cd_find_drive() == -1) return false;
+    if (cd_media_changed() == -1 && cd_media_changed() == -1) return false;
+    return cd_device_status() == 0 && cd_disk_info() == 0;
+}
+
+std::vector<Track> data_tracks()
+{
+    std::vector<Track> tracks;
+    int count = host_cdrom_data_tracks(nullptr, nullptr, 0);
+    if (count <= 0) return tracks;
+    std::vector<int32_t> first(static_cast<size_t>(count)), end(static_cast<size_t>(count));
+    count = host_cdrom_data_tracks(first.data(), end.data(), count);
+    for (int i = 0; i < count && i < static_cast<int>(first.size()); ++i) {
+        if (end[i] > first[i]) tracks.push_back(Track{first[i], end[i]});
+    }
+    return tracks;
+}
+
+int print_and_finish(const std::string& text, int status)
+{
+    progress_line_clear();
+    fputs(text.c_str(), stdout);
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        fprintf(stderr, "tammix: cannot write to standard output: %s\n", strerror(errno));
+        return 1;
+    }
+    return status;
+}
+
+}  // namespace
+
+int scan_disc(const char* source, uint32_t min_frames)
+{
+    if (!source_opens()) {
+        return print_and_finish("Nothing scanned: the source cannot be read.\n", 1);
+    }
+    std::vector<Track> tracks = data_tracks();
+    uint64_t total = 0;
+    for (const Track& t : tracks) total += uint64_t(t.end - t.first);
+
+    ScanOutcome outcome;
+    outcome.source = source;
+    outcome.min_frames = min_frames;
+    outcome.sectors = 0;
+    outcome.read_failed = false;
+    outcome.failed_sector = 0;
+
+    Scanner scanner;
+    scanner_init(&scanner, min_frames);
+    for (const Track& t : tracks) {
+        scanner_begin_track(&scanner, t.first, t.end);
+        for (int32_t sector = t.first; sector < t.end; ++sector) {
+            if (cd_read_sector(sector) != 0) {
+                outcome.read_failed = true;
+                outcome.failed_sector = sector;
+                break;
+            }
+            scanner_feed(&scanner, work_buffer);
+            ++outcome.sectors;
+            if (outcome.sectors % PROGRESS_EVERY == 0 || outcome.sectors == total) {
+                progress_line_update("scanning", outcome.sectors, total, "sectors",
+                                     outcome.sectors * SECTOR_SIZE);
+            }
+        }
+        if (outcome.read_failed) break;
+        scanner_end_track(&scanner);
+    }
+    outcome.candidates = scanner.found;
+    return print_and_finish(scan_table(outcome), outcome.read_failed ? 1 : 0);
+}

@@ -1,0 +1,11 @@
+// tammix --scan: reads the data tracks of the chosen source once, forwards,
+// one sector per request, and prints the streams that plausibly begin there.
+#pragma once
+
+#include <stdint.h>
+
+// source as given with --cdrom (nullptr: the first drive), already selected
+// with host_cdrom_select. Returns the exit status: 0 when the scan ran to
+// the end of the data, 1 when the source or a sector could not be read or
+// standard output could not be written.
+int scan_disc(const char* source, uint32_t min_frames);

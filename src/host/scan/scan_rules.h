@@ -1,0 +1,47 @@
+// What makes a run of bytes a plausible Tamsel stream, for the scan. The
+// converter itself checks nothing (it takes the block and frame count it is
+// given); these rules only decide where the scan reports a candidate.
+#pragma once
+
+#include <stdint.h>
+
+// Chunk sizes the converter's 32,767-byte work buffer takes whole. A stream
+// is scanned as mono (the converter's default): its audio may reach the mono
+// limit; it could also be stereo when every audio chunk is a whole number of
+// 4-byte groups within the stereo limit (the chunk and one channel half must
+// fit in the buffer together).
+constexpr uint32_t SCAN_VIDEO_LIMIT = 32767;
+constexpr uint32_t SCAN_AUDIO_LIMIT = 32767;
+constexpr uint32_t SCAN_STEREO_AUDIO_LIMIT = 21844;
+
+// The first segment of a movie's first video chunk must end within the
+// chunk: after its body, at most this many bytes before the 0xFF end marker.
+constexpr uint32_t SCAN_MARKER_REACH = 256;
+
+// Frames a chain needs before it counts as a movie, by default and at most
+// (a run converts at most 32,766 frames).
+constexpr uint32_t SCAN_DEFAULT_MIN_FRAMES = 8;
+constexpr uint32_t SCAN_MAX_MIN_FRAMES = 32766;
+
+// The most frames one run of the converter takes.
+constexpr uint32_t SCAN_MAX_RUN_FRAMES = 32766;
+
+// Sound plays at a constant rate, so every frame's audio chunk stays close
+// to the first one's: within 4 bytes plus a 1024th. (A rate that is not a
+// whole number of bytes, or of 4-byte stereo groups, per frame alternates
+// between neighbouring sizes.) A movie without sound in its first frame has
+// none in any frame.
+inline uint32_t scan_audio_tolerance(uint32_t first_audio)
+{
+    return first_audio == 0 ? 0 : 4 + first_audio / 1024;
+}
+
+// Whether a frame record with these sizes could be the first of a movie:
+// chunks the buffer takes, a video chunk that holds its first segment's
+// length field, and a first segment (big-endian length at chunk bytes 2 and
+// 3) whose body lies within the chunk. A record of zero bytes never is.
+inline bool scan_could_begin_movie(uint32_t video, uint32_t audio, uint32_t first_segment_length)
+{
+    return video <= SCAN_VIDEO_LIMIT && audio <= SCAN_AUDIO_LIMIT && video >= 4 &&
+           first_segment_length + 4 <= video;
+}

@@ -1,0 +1,50 @@
+// The scan over the data tracks: every sector that no accepted stream
+// covers may begin a chain; chains are followed side by side as the sectors
+// arrive, and the earliest one that holds as a movie wins the sectors it
+// covers, ending the chains that began inside them.
+#pragma once
+
+#include <stdint.h>
+
+#include <deque>
+#include <vector>
+
+#include "host/scan/chain.h"
+
+// A place where a movie may begin inside a candidate.
+struct SplitPlace {
+    uint32_t frame;   // frames before it
+    int32_t block;
+};
+
+// A stream found by structure: where it begins and what its frames hold.
+struct Candidate {
+    int32_t block;
+    uint32_t frames;
+    uint32_t video_min, video_max;
+    uint32_t audio_min, audio_max;
+    uint32_t first_audio;
+    bool stereo_fit;
+    // Frames that begin at a sector's first byte and could begin a movie of
+    // their own, each leaving at least the least frame count on both sides.
+    std::vector<SplitPlace> splits;
+    bool more_splits;  // further such places were not followed
+};
+
+struct Scanner {
+    uint32_t min_frames;
+    int32_t track_first;   // sector number of the track's first sector
+    uint64_t data_end;     // bytes in the track
+    uint64_t next_base;    // track byte offset of the next sector
+    uint64_t covered_to;   // bytes below this belong to an accepted stream
+    std::deque<Chain> chains;  // in the order of their first sectors
+    std::vector<Candidate> found;
+};
+
+void scanner_init(Scanner* scanner, uint32_t min_frames);
+// A data track of the sectors first to end - 1 comes next.
+void scanner_begin_track(Scanner* scanner, int32_t first, int32_t end);
+// The next sector of the track, its 2048 bytes.
+void scanner_feed(Scanner* scanner, const uint8_t* sector);
+// The track's data ends: chains still going end with it.
+void scanner_end_track(Scanner* scanner);

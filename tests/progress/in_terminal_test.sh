@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# tammix in a real terminal (a tmux pane): the progress line appears below
+# the run's lines while it works and is gone when it ends, so that the pane
+# then reads exactly like the run's standard output redirected to a file.
+#
+# A run on a test disc takes a fraction of a second, so the MIX file is a
+# named pipe that this script reads: tammix waits at its creation right
+# after extracting, and writes only as fast as the script reads.
+#   in_terminal_test.sh TAMMIX MKDISC
+set -euo pipefail
+if ! command -v tmux >/dev/null; then
+  echo "tmux is not installed (Debian package tmux): skipped"
+  exit 77
+fi
+tammix=$(realpath "$1")
+mkdisc=$(realpath "$2")
+frames=600
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tammix-terminal-XXXXXX")
+# A tmux server of this test's own, on a socket in its folder, without the
+# user's configuration.
+pane() { tmux -S "$work/tmux.socket" -f /dev/null "$@"; }
+cleanup() {
+  pane kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+unset TMUX
+
+fail() {
+  echo "FAILED: $1"
+  echo "--- pane:"
+  pane capture-pane -p -t run 2>/dev/null || true
+  exit 1
+}
+
+# The visible lines of the pane, trailing blank lines dropped.
+screen() { pane capture-pane -p -t run | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'; }
+
+# Waits up to 20 s until the last line on the screen matches the pattern.
+wait_for_last_line() {
+  local pattern=$1
+  for _ in $(seq 400); do
+    if screen | tail -n 1 | grep -Eq "$pattern"; then
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "no last line matching: $pattern"
+}
+
+mkdir "$work/reference" "$work/terminal"
+"$mkdisc" --movie=frames=$frames,video=20000-40000,audio=526 "$work/disc" >"$work/made"
+block=$(sed -n 's/^block=\([0-9]*\) .*/\1/p' "$work/made")
+
+# The same run with standard output and standard error in files.
+(cd "$work/reference" &&
+  "$tammix" --cdrom=../disc.cue OUT.MIX "$block" $frames >../reference.out 2>../reference.err)
+[ ! -s "$work/reference.err" ] || fail "redirected standard error is not empty: $(cat "$work/reference.err")"
+
+mkfifo "$work/terminal/OUT.MIX"
+cat >"$work/run.sh" <<EOF
+cd '$work/terminal'
+'$tammix' --cdrom=../disc.cue OUT.MIX $block $frames
+echo "[exit \$?]"
+exec sleep 600
+EOF
+pane new-session -d -s run -x 100 -y 30 "sh '$work/run.sh'"
+
+# Extracted: the last report stands under the run's first lines.
+wait_for_last_line "^extracting $frames/$frames frames \(100%\), [0-9.]+ MB"
+screen | head -n 3 | diff - <(head -n 3 "$work/reference.out") >/dev/null ||
+  fail "the lines above the progress line differ from the redirected run"
+
+# Writing, slowly: after half a second the line has a rate and time left.
+exec 3<"$work/terminal/OUT.MIX"
+seen=
+for _ in $(seq 200); do
+  dd bs=16384 count=1 <&3 >>"$work/copy.mix" 2>/dev/null
+  sleep 0.05
+  if screen | tail -n 1 |
+    grep -Eq "^writing [0-9]+/$frames frames \([0-9]+%\), [0-9.]+ MB, [0-9.]+ MB/s, [0-9]+:[0-9]{2} left$"; then
+    seen=yes
+    break
+  fi
+done
+[ -n "$seen" ] || fail "no writing line with a rate and time left"
+done_frames=$(screen | tail -n 1 | sed 's/^writing \([0-9]*\)\/.*/\1/')
+[ "$done_frames" -lt $frames ] || fail "the writing line was not seen while writing"
+[ "$(screen | tail -n 2 | head -n 1)" = "MIX file making..." ] ||
+  fail "the writing line does not follow 'MIX file making...'"
+cat <&3 >>"$work/copy.mix"
+exec 3<&-
+
+# Done: no trace of the progress line, the lines as redirected.
+wait_for_last_line '^\[exit [0-9]+\]$'
+diff <(screen) <(cat "$work/reference.out"; echo "[exit 0]") ||
+  fail "the finished pane differs from the redirected run"
+cmp "$work/copy.mix" "$work/reference/OUT.MIX" || fail "the MIX file differs from the redirected run's"
+echo "progress line shown and cleared; pane reads as the redirected run"

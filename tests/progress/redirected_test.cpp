@@ -1,0 +1,32 @@
+// With standard error not a terminal a run shows no progress at all: its
+// standard error stays empty and its standard output holds its own lines.
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <regex>
+#include <string>
+
+#include "process.h"
+
+namespace {
+
+TEST(ProgressRedirected, AddsNothingToEitherStream)
+{
+    TempFolder folder;
+    ProcessResult made = run_process(
+        {MKDISC_BIN, "--movie=frames=400,video=20000-40000,audio=526", folder / "disc"}, folder.path());
+    ASSERT_EQ(made.status, 0) << made.err;
+    int block = 0;
+    ASSERT_EQ(sscanf(made.out.c_str(), "block=%d", &block), 1) << made.out;
+
+    ProcessResult run =
+        run_process({TAMMIX_BIN, "--cdrom=disc.cue", "OUT.MIX", std::to_string(block), "400"}, folder.path());
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.err, "");
+    std::regex own_lines("start=1 end=2 total=[0-9]+\n" + std::to_string(block) +
+                         "\nCD-ROM analyzing & extracting\\.\\.\\.\n"
+                         "RAINBOW block number=[0-9]+\nFPS=30\nMIX file making\\.\\.\\.\nCompleted\\.\n");
+    EXPECT_TRUE(std::regex_match(run.out, own_lines)) << run.out;
+}
+
+}  // namespace
