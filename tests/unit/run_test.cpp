@@ -1,17 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "fake_platform.h"
+#include "usage_text.h"
 #include "movie_model.h"
 #include "run/entry.h"
 
 namespace {
 
-const char* const USAGE =
-    "PC-FX CDROM Tamsel -> MIX file converter Version 0.1\n"
-    "Copyright (C) the tammix developers. Free to use, copy and change.\n"
-    "Usage : tammix filename CDROM_block_address total_frames [FPS] [Sampling_rate]\n"
-    "Sampling rate = 0: no sound, 1: 3945, 2: 7890, 3: 15780, 4: 31560 (Mono)\n"
-    "                9: 3945, 10: 7890, 11: 15780, 12: 31560 (Stereo)\n";
 
 int run(std::vector<const char*> args)
 {
