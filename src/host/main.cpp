@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/cdrom/host_cdrom.h"
+#include "host/sys_posix.h"
 #include "host/scan/scan_disc.h"
 #include "host/scan/scan_rules.h"
 #include "run/entry.h"
@@ -151,6 +152,8 @@ int main(int argc, char** argv)
         return 1;
     }
     host_cdrom_select(source);
+    // The output must never be written over the image being converted.
+    sys_posix_keep_files(host_cdrom_holds_file);
     if (scan) {
         if (first < argc) {
             fprintf(stderr, "tammix: --scan takes no other arguments (try --help)\n");

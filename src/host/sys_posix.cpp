@@ -12,6 +12,7 @@
 
 #include "host/progress.h"
 #include "host/progress_line.h"
+#include "host/sys_posix.h"
 #include "run/sys.h"
 
 namespace {
@@ -92,8 +93,20 @@ static SysFile* open_file(const char* name, int flags, bool writing)
     return fd < 0 ? nullptr : adopt_fd(fd, writing);
 }
 
+static bool (*file_is_kept)(const char* name);
+
+void sys_posix_keep_files(bool (*is_kept)(const char* name))
+{
+    file_is_kept = is_kept;
+}
+
 SysFile* sys_file_create(const char* name)
 {
+    if (file_is_kept != nullptr && file_is_kept(name)) {
+        progress_line_clear();
+        fprintf(stderr, "tammix: '%s' is a file of the disc being read; it is not overwritten\n", name);
+        return nullptr;
+    }
     return open_file(name, O_WRONLY | O_CREAT | O_TRUNC, true);
 }
 

@@ -44,7 +44,10 @@ int run_conversion(int argc, char** argv)
     // 4. Every frame record into the size tables and the temporary files.
     ExtractedFiles files = extract_frames(&stream, settings.total_frames);
 
-    // 5. The output file.
+    // 5. The output file. The temporary files exist now, so a name that
+    // reaches one only by a spelling the first check could not resolve (a
+    // case-insensitive file system) is caught here, before it is emptied.
+    refuse_temp_file_output(settings.filename);
     SysFile* mix = sys_file_create(settings.filename);
     if (mix == nullptr) {
         fail_run("File open error.");

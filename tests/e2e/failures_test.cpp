@@ -131,6 +131,20 @@ TEST_F(Failures, PlantedLinkUnderATemporaryNameIsNotFollowed)
     EXPECT_EQ(read_file(folder / "precious"), std::vector<unsigned char>({'k', 'e', 'e', 'p'}));
 }
 
+TEST_F(Failures, OutputIsNeverWrittenOverTheDiscImage)
+{
+    std::vector<unsigned char> bin = read_file(folder / "disc.bin");
+    std::vector<unsigned char> sheet = read_file(folder / "disc.cue");
+    for (const char* output : {"disc.bin", "disc.cue"}) {
+        ProcessResult r = run({output, std::to_string(movie.block), std::to_string(movie.frames)});
+        EXPECT_EQ(r.status, 1) << output;
+        EXPECT_EQ(last_line(r.out), "File open error.\n") << output;
+        EXPECT_NE(r.err.find("is a file of the disc being read"), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(read_file(folder / "disc.bin") == bin);
+    EXPECT_TRUE(read_file(folder / "disc.cue") == sheet);
+}
+
 TEST(HostOptions, HelpVersionAndUnknownOptions)
 {
     TempFolder folder;

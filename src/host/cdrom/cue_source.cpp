@@ -29,6 +29,11 @@ public:
             close(fd);
     }
 
+    std::vector<int> image_files() const override
+    {
+        return fds;
+    }
+
     bool toc(DiscInfo* info, std::string*) override
     {
         info->first_track = (int16_t)sheet.tracks.front().number;

@@ -5,6 +5,7 @@
 #include <stdint.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cdrom/cd_service.h"
 
@@ -28,6 +29,12 @@ public:
     virtual bool read(int32_t lsn, uint8_t* out, std::string* why) = 0;
     // As host_cdrom_data_tracks.
     virtual int data_tracks(int32_t* first_lsn, int32_t* end_lsn, int max) = 0;
+    // The descriptors of the image files it reads, to tell them from the
+    // files the run writes.
+    virtual std::vector<int> image_files() const
+    {
+        return {};
+    }
 };
 
 // Classifies path (device, cue sheet, TOC, NRG, ISO) and opens it; nullptr

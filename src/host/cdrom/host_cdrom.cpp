@@ -2,6 +2,8 @@
 // host_cdrom_select chose and the first cd_find_drive opened.
 #include "host/cdrom/host_cdrom.h"
 
+#include <sys/stat.h>
+
 #include "cdrom/cd_service.h"
 #include "cdrom/work_buffer.h"
 #include "host/cdrom/disc_source.h"
@@ -84,4 +86,22 @@ int cd_read_sector(int32_t sector)
 int host_cdrom_data_tracks(int32_t* first_lsn, int32_t* end_lsn, int max)
 {
     return source != nullptr ? source->data_tracks(first_lsn, end_lsn, max) : -1;
+}
+
+bool host_cdrom_holds_file(const char* name)
+{
+    struct stat target;
+    if (stat(name, &target) != 0)
+        return false;
+    struct stat file;
+    if (have_path && stat(selected_path.c_str(), &file) == 0 && file.st_dev == target.st_dev &&
+        file.st_ino == target.st_ino && S_ISREG(target.st_mode))
+        return true;
+    if (source == nullptr)
+        return false;
+    for (int fd : source->image_files()) {
+        if (fstat(fd, &file) == 0 && file.st_dev == target.st_dev && file.st_ino == target.st_ino)
+            return true;
+    }
+    return false;
 }

@@ -14,3 +14,8 @@ void host_cdrom_select(const char* source);
 // of them. Returns how many data tracks the disc has (which may exceed
 // max), or -1 when no source is open.
 int host_cdrom_data_tracks(int32_t* first_lsn, int32_t* end_lsn, int max);
+
+// True when name is the source that was chosen (an image, a cue sheet, a
+// TOC) or one of the image files the opened source reads: writing it would
+// destroy the disc being converted.
+bool host_cdrom_holds_file(const char* name);

@@ -20,6 +20,11 @@ public:
             close(fd);
     }
 
+    std::vector<int> image_files() const override
+    {
+        return {fd};
+    }
+
     bool toc(DiscInfo* info, std::string*) override
     {
         info->first_track = 1;

@@ -1,0 +1,115 @@
+// The real tammix under a file size limit (RLIMIT_FSIZE, SIGXFSZ ignored)
+// at a series of sizes around each file's length, and writing to a full
+// device: every run that cannot store all it writes ends with "Write
+// error." and status 1, never "Completed.", and leaves no MIX file that
+// looks complete.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+
+#include "host_run.h"
+
+namespace {
+
+size_t chunk_total(const MadeMovie& movie, bool video)
+{
+    size_t sum = 0;
+    for (const Frame& f : movie.content) {
+        sum += video ? f.video.size() : f.audio.size();
+    }
+    return sum;
+}
+
+bool starts_with(const std::vector<unsigned char>& whole, const std::vector<unsigned char>& part)
+{
+    return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
+}
+
+std::vector<unsigned char> joined(const MadeMovie& movie, bool video)
+{
+    std::vector<unsigned char> bytes;
+    for (const Frame& f : movie.content) {
+        const std::vector<uint8_t>& chunk = video ? f.video : f.audio;
+        bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+    }
+    return bytes;
+}
+
+TEST(WriteFaultsOnTheHost, FileSizeLimits)
+{
+    struct Movie {
+        const char* name;
+        std::string movie;
+        const char* sound_mode;
+    } movies[] = {
+        // Temporary files of 40 and 60 bytes, a MIX file of two blocks.
+        {"tiny", "--movie=sizes=10:20/30:40", "3"},
+        // Files larger than the host's file buffers, stereo.
+        {"buffered", "--movie=frames=40,video=3000-9000,audio=1052", "11"},
+    };
+    for (const Movie& m : movies) {
+        SCOPED_TRACE(m.name);
+        TempFolder folder;
+        MadeMovie movie = make_disc(folder, "disc", {"--format=iso", m.movie})[0];
+        std::vector<std::string> image = list_folder(folder.path());
+        std::vector<std::string> args = {"--cdrom=disc.iso", "OUT.MIX", std::to_string(movie.block),
+                                         std::to_string(movie.frames), "15", m.sound_mode};
+        uint8_t segments = count_segments(movie.content[0].video);
+        std::vector<unsigned char> mix =
+            expected_mix(movie.content, "OUT.MIX", segments, 15, static_cast<uint8_t>(atoi(m.sound_mode)));
+        size_t video = chunk_total(movie, true);
+        size_t audio = chunk_total(movie, false);
+        size_t temps = std::max(video, audio);
+        std::string clean = success_lines(movie, false);
+
+        std::vector<size_t> limits = {0, 1, 51, 52, 2047, 2048, 2049, mix.size() - 2048, mix.size() - 1, mix.size(),
+                                      video - 1, video, audio - 1, audio, video / 2, mix.size() / 2, 1u << 24};
+        for (size_t limit : limits) {
+            SCOPED_TRACE("limit " + std::to_string(limit));
+            ProcessResult r = run_launched(folder, {"--fsize=" + std::to_string(limit)}, args);
+            std::string lines = after_disc_line(r.out);
+            std::vector<std::string> left = files_besides(folder, image);
+            if (limit >= temps && limit >= mix.size()) {
+                EXPECT_EQ(r.status, 0) << r.out << r.err;
+                EXPECT_EQ(lines, clean);
+                EXPECT_EQ(left, std::vector<std::string>{"OUT.MIX"});
+                EXPECT_TRUE(read_file(folder / "OUT.MIX") == mix);
+            } else if (limit >= temps) {
+                // The MIX file fails: the temporary files stay, complete.
+                EXPECT_EQ(r.status, 1);
+                EXPECT_EQ(lines, clean.substr(0, clean.find("Completed.")) + "Write error.\n");
+                EXPECT_EQ(left, (std::vector<std::string>{"ADPCMDAT.TMP", "DCT_DATA.TMP", "OUT.MIX"}));
+                std::vector<unsigned char> written = read_file(folder / "OUT.MIX");
+                EXPECT_LE(written.size(), limit);
+                EXPECT_TRUE(starts_with(mix, written));
+                EXPECT_TRUE(read_file(folder / "DCT_DATA.TMP") == joined(movie, true));
+                EXPECT_TRUE(read_file(folder / "ADPCMDAT.TMP") == joined(movie, false));
+            } else {
+                // A temporary file fails: no MIX file is begun.
+                EXPECT_EQ(r.status, 1);
+                EXPECT_EQ(lines, std::to_string(movie.block) + "\nCD-ROM analyzing & extracting...\nWrite error.\n");
+                EXPECT_EQ(left, TEMP_FILES);
+                EXPECT_TRUE(starts_with(joined(movie, true), read_file(folder / "DCT_DATA.TMP")));
+                EXPECT_TRUE(starts_with(joined(movie, false), read_file(folder / "ADPCMDAT.TMP")));
+            }
+            remove_besides(folder, image);
+        }
+    }
+}
+
+TEST(WriteFaultsOnTheHost, OutputOnAFullDevice)
+{
+    TempFolder folder;
+    MadeMovie movie = make_disc(folder, "disc", {"--format=iso", "--movie=frames=5"})[0];
+    std::vector<std::string> image = list_folder(folder.path());
+    ProcessResult r = run_launched(folder, {}, {"--cdrom=disc.iso", "/dev/full", std::to_string(movie.block),
+                                                std::to_string(movie.frames), "15"});
+    EXPECT_EQ(r.status, 1);
+    std::string clean = success_lines(movie, false);
+    EXPECT_EQ(after_disc_line(r.out), clean.substr(0, clean.find("Completed.")) + "Write error.\n");
+    EXPECT_EQ(files_besides(folder, image), TEMP_FILES);
+    EXPECT_TRUE(read_file(folder / "DCT_DATA.TMP") == joined(movie, true));
+}
+
+}  // namespace
