@@ -5,7 +5,6 @@
 #include "fake_platform.h"
 #include "mix_check.h"
 #include "movie_model.h"
-#include "run/entry.h"
 
 namespace {
 
@@ -132,18 +131,10 @@ std::vector<std::string> run_args(const ConvertCase& c)
     return args;
 }
 
-int run_core(std::vector<std::string> args)
+// The arguments as a run sees them after the program name.
+int run_core(const std::vector<std::string>& args)
 {
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(&arg[0]);
-    }
-    argv.push_back(nullptr);
-    try {
-        return tammix_main(static_cast<int>(args.size()), argv.data());
-    } catch (const ExitCalled& e) {
-        return e.status;
-    }
+    return fake_run(std::vector<std::string>(args.begin() + 1, args.end()));
 }
 
 bool starts_with(const std::vector<uint8_t>& whole, const std::vector<uint8_t>& part)

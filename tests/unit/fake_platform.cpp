@@ -6,6 +6,7 @@
 
 #include "cdrom/cd_service.h"
 #include "cdrom/work_buffer.h"
+#include "run/entry.h"
 
 FakePlatform fake;
 DiscInfo disc_info;
@@ -220,4 +221,19 @@ int cd_read_sector(int32_t sector)
     }
     memcpy(work_buffer, fake.disc.data.data() + index * SECTOR_SIZE, SECTOR_SIZE);
     return 0;
+}
+
+int fake_run(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "tammix");
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(&arg[0]);
+    }
+    argv.push_back(nullptr);
+    try {
+        return tammix_main(static_cast<int>(args.size()), argv.data());
+    } catch (const ExitCalled& e) {
+        return e.status;
+    }
 }

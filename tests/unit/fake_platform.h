@@ -52,6 +52,10 @@ struct FakePlatform {
 
 extern FakePlatform fake;
 
+// Runs tammix_main with these arguments after the program name; returns
+// the exit status, also when the run ends through sys_exit.
+int fake_run(std::vector<std::string> args);
+
 // Clears everything: no files, no output, an empty disc.
 void fake_reset();
 // Lays stream bytes on the fake disc from sector first_sector on, padded to

@@ -3,20 +3,13 @@
 #include "fake_platform.h"
 #include "usage_text.h"
 #include "movie_model.h"
-#include "run/entry.h"
 
 namespace {
 
 
-int run(std::vector<const char*> args)
+int run(const std::vector<const char*>& args)
 {
-    args.insert(args.begin(), "tammix");
-    args.push_back(nullptr);
-    try {
-        return tammix_main(static_cast<int>(args.size()) - 1, const_cast<char**>(args.data()));
-    } catch (const ExitCalled& e) {
-        return e.status;
-    }
+    return fake_run(std::vector<std::string>(args.begin(), args.end()));
 }
 
 void lay_movie(const std::vector<Frame>& frames)
