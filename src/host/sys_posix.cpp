@@ -110,13 +110,14 @@ SysFile* sys_file_create(const char* name)
     return open_file(name, O_WRONLY | O_CREAT | O_TRUNC, true);
 }
 
-SysFile* sys_file_create_private(const char* name)
+// The working files have fixed names in the current directory, which
+// others may be able to write to. Take only a plain file of this one name:
+// never follow a link planted there, never wait on a pipe, and never touch
+// a file that has another name too (a hard link). With empty set, the file
+// is emptied.
+static SysFile* open_plain_file(const char* name, int flags, bool writing, bool empty)
 {
-    // The working files have fixed names in the current directory, which
-    // others may be able to write to. Take only a plain file of this one
-    // name: never follow a link planted there, never wait on a pipe, and
-    // never empty a file that has another name too (a hard link).
-    int fd = open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    int fd = open(name, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
         return nullptr;
     }
@@ -124,17 +125,24 @@ SysFile* sys_file_create_private(const char* name)
     // the close write the whole new content out to the disk at once.
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 ||
-        (info.st_size != 0 && ftruncate(fd, 0) != 0) ||
+        (empty && info.st_size != 0 && ftruncate(fd, 0) != 0) ||
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         close(fd);
         return nullptr;
     }
-    return adopt_fd(fd, true);
+    return adopt_fd(fd, writing);
+}
+
+SysFile* sys_file_create_private(const char* name)
+{
+    return open_plain_file(name, O_WRONLY | O_CREAT, true, true);
 }
 
 SysFile* sys_file_open_read(const char* name)
 {
-    return open_file(name, O_RDONLY, false);
+    // Its one use is reopening the working files, which someone could have
+    // swapped for a link or a pipe since they were written.
+    return open_plain_file(name, O_RDONLY, false, false);
 }
 
 bool sys_file_write(SysFile* file, const void* data, size_t n)
