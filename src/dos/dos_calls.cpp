@@ -28,9 +28,11 @@ bool dos_close(uint16_t handle)
     return !failed;
 }
 
-bool dos_read(uint16_t handle, void* data, uint16_t n, uint16_t* done)
+// Functions 3Fh (read) and 40h (write): n bytes between the handle and
+// DS:data; AX answers how many moved.
+static bool dos_transfer(uint16_t function, uint16_t handle, const void* data, uint16_t n, uint16_t* done)
 {
-    uint16_t ax = 0x3F00;
+    uint16_t ax = function;
     bool failed;
     asm volatile("int $0x21"
                  : "=@ccc"(failed), "+a"(ax)
@@ -40,16 +42,14 @@ bool dos_read(uint16_t handle, void* data, uint16_t n, uint16_t* done)
     return !failed;
 }
 
+bool dos_read(uint16_t handle, void* data, uint16_t n, uint16_t* done)
+{
+    return dos_transfer(0x3F00, handle, data, n, done);
+}
+
 bool dos_write(uint16_t handle, const void* data, uint16_t n, uint16_t* done)
 {
-    uint16_t ax = 0x4000;
-    bool failed;
-    asm volatile("int $0x21"
-                 : "=@ccc"(failed), "+a"(ax)
-                 : "b"(handle), "c"(n), "d"(near_offset(data))
-                 : "memory");
-    *done = failed ? 0 : ax;
-    return !failed;
+    return dos_transfer(0x4000, handle, data, n, done);
 }
 
 bool dos_delete(const char* name)

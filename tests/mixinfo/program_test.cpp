@@ -90,13 +90,6 @@ class MixinfoProgram : public ::testing::Test {
   std::vector<std::string> made_;
 };
 
-TestMovie stereo_example() {
-  TestMovie m;
-  m.sound_code = 11;
-  m.frames = {{5000, 2104}, {4000, 0}};
-  return m;
-}
-
 TEST_F(MixinfoProgram, SoundFileReportsAndExitsZero) {
   const ProgramRun r = run({file("GOOD.MIX", write_test_mix(stereo_example()))});
   EXPECT_EQ(r.status, 0);

@@ -35,7 +35,6 @@ TestMovie repeated(std::uint8_t sound_code, std::size_t count, TestFrame frame) 
   return movie(sound_code, std::vector<TestFrame>(count, frame));
 }
 
-TestMovie stereo_example() { return movie(11, {{5000, 2104}, {4000, 0}}); }
 TestMovie mono_example() { return movie(3, {{3000, 1052}}); }
 
 TEST(MixTestWriter, MatchesTheFormatsWorkedExamples) {

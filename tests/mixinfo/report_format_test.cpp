@@ -17,13 +17,6 @@ mixinfo::MixReport read_movie(const TestMovie& movie, std::size_t keep_bytes = S
   return mixinfo::mix_read(source).report;
 }
 
-TestMovie stereo_example() {
-  TestMovie m;
-  m.sound_code = 11;
-  m.frames = {{5000, 2104}, {4000, 0}};
-  return m;
-}
-
 TEST(SoundMode, ByteShownAsCodeRateAndChannels) {
   const struct {
     std::uint8_t byte;

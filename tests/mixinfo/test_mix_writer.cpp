@@ -21,6 +21,13 @@ std::uint64_t data_bytes(const std::vector<TestEntry>& index) {
 
 }  // namespace
 
+TestMovie stereo_example() {
+  TestMovie m;
+  m.sound_code = 11;
+  m.frames = {{5000, 2104}, {4000, 0}};
+  return m;
+}
+
 std::vector<TestEntry> test_mix_index(const TestMovie& movie) {
   std::vector<TestEntry> index;
   for (const TestFrame& frame : movie.frames) {

@@ -26,6 +26,10 @@ struct TestEntry {
   bool operator==(const TestEntry& other) const { return size == other.size && kind == other.kind; }
 };
 
+// The format's stereo example: code 11, frames of 5000 + 2104 and 4000 + 0
+// bytes, with the other fields at their defaults.
+TestMovie stereo_example();
+
 // The index entries of the movie, MIX_END included.
 std::vector<TestEntry> test_mix_index(const TestMovie& movie);
 
