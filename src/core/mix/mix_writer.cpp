@@ -57,8 +57,7 @@ void split_stereo_chunk(const uint8_t* chunk, uint32_t a, uint8_t first, uint8_t
     const uint8_t* group = chunk + first;
     uint32_t whole_groups = a / 4;
     for (uint32_t g = 0; g < whole_groups; ++g) {
-        half[2 * g] = group[4 * g];
-        half[2 * g + 1] = group[4 * g + 1];
+        __builtin_memcpy(half + 2 * g, group + 4 * g, 2);  // one 2-byte move
     }
     // Then the channel's bytes of an incomplete last group.
     for (uint32_t k = 2 * whole_groups; k < half_size; ++k) {

@@ -18,6 +18,7 @@ public:
     DiscLayout disc;
     std::vector<int> fds;  // one per layout file, open for the whole run
     SectorReadAhead ahead;
+    const LaidExtent* last_read = nullptr;  // the extent of the last sector read, all data
 
     ~ImageSource() override
     {
@@ -32,11 +33,16 @@ public:
 
     bool read(int32_t lsn, uint8_t* out, std::string* why) override
     {
-        *why = why_not_data(disc, lsn);
-        if (!why->empty()) {
-            return false;
+        // A stream reads on through one extent of data sectors; only a
+        // sector outside the extent of the last one read is looked up.
+        if (last_read == nullptr || lsn < last_read->first || lsn - last_read->first >= last_read->count) {
+            *why = why_not_data(disc, lsn);
+            if (!why->empty()) {
+                return false;
+            }
+            last_read = find_extent(disc, lsn);
         }
-        const LaidExtent& extent = *find_extent(disc, lsn);
+        const LaidExtent& extent = *last_read;
         const SectorFormat& format = *disc.tracks[extent.track].format;
         const ImageFile& file = disc.files[extent.file];
         const int64_t offset =
