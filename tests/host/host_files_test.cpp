@@ -1,9 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The host's working files: only a plain file of that one name is created
-// or reopened; whatever else stands under the name is left as it is.
+// or reopened; whatever else stands under the name is left as it is. And
+// the space a written file is given ahead of its writes goes back when it
+// is closed.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "base/sys.h"
 #include "process.h"
@@ -45,6 +53,78 @@ TEST(HostWorkingFiles, OnlyAPlainFileOfThatOneNameIsTaken)
     }
     EXPECT_EQ(read_file(target), std::vector<unsigned char>({'k', 'e', 'e', 'p'}));
     EXPECT_TRUE(read_file(plain).empty());  // created anew: emptied
+}
+
+// Bytes the file occupies on its file system.
+long long allocated_bytes(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_blocks) * 512 : -1;
+}
+
+// What a file of `size` bytes may occupy: its blocks, and one more for the
+// file system's own bookkeeping of a long file.
+long long room_for(long long size)
+{
+    return (size + 4095) / 4096 * 4096 + 4096;
+}
+
+std::vector<unsigned char> pattern(size_t n)
+{
+    std::vector<unsigned char> bytes(n);
+    for (size_t i = 0; i < n; ++i) {
+        bytes[i] = static_cast<unsigned char>(i * 7 + i / 4096);
+    }
+    return bytes;
+}
+
+TEST(HostWrittenFiles, KeepTheirBytesAndNoMoreSpace)
+{
+    TempFolder folder;
+    // Sizes around the write buffer (256 KB) and the step of space set
+    // aside ahead (8 MB).
+    for (size_t size : {size_t{0}, size_t{1}, size_t{262144}, size_t{300001}, size_t{8388608}, size_t{9000007}}) {
+        for (bool working : {false, true}) {
+            std::string name = folder / (std::to_string(size) + (working ? ".tmp" : ".out"));
+            SysFile* file = working ? sys_work_file_create(name.c_str()) : sys_file_create(name.c_str());
+            ASSERT_NE(file, nullptr);
+            std::vector<unsigned char> bytes = pattern(size);
+            for (size_t done = 0; done < size; done += 20000) {
+                ASSERT_TRUE(sys_file_write(file, bytes.data() + done, std::min<size_t>(20000, size - done)));
+            }
+            ASSERT_TRUE(sys_file_close(file));
+            EXPECT_EQ(read_file(name), bytes) << name;
+            EXPECT_LE(allocated_bytes(name), room_for(static_cast<long long>(size))) << name;
+        }
+    }
+}
+
+TEST(HostWrittenFiles, AFailedWriteLeavesTheFileAsStoredWithNoSpaceBeyond)
+{
+    // The file size limit makes the writes past 1 MB fail (EFBIG).
+    TempFolder folder;
+    std::string name = folder / "cut.out";
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = saved;
+    limit.rlim_cur = 1 << 20;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    SysFile* file = sys_file_create(name.c_str());
+    std::vector<unsigned char> bytes = pattern(3 << 20);
+    bool written = file != nullptr;
+    for (size_t done = 0; written && done < bytes.size(); done += 65536) {
+        written = sys_file_write(file, bytes.data() + done, 65536);
+    }
+    bool closed = file != nullptr && sys_file_close(file);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    signal(SIGXFSZ, SIG_DFL);
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(written && closed);
+    std::vector<unsigned char> stored = read_file(name);
+    ASSERT_EQ(stored.size(), size_t{1} << 20);
+    EXPECT_TRUE(std::equal(stored.begin(), stored.end(), bytes.begin()));
+    EXPECT_LE(allocated_bytes(name), room_for(1 << 20));
 }
 
 }  // namespace
