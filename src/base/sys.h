@@ -35,6 +35,13 @@ bool sys_file_write(SysFile* file, const void* data, size_t n);
 // Reads up to n bytes; returns how many were read (fewer only at the end of
 // the file or on a failure).
 size_t sys_file_read(SysFile* file, void* data, size_t n);
+// Moves the next n bytes of `from`, open for reading, to the end of `to`,
+// open for writing, as sys_file_read into the work buffer and
+// sys_file_write from it would; n is at most the work buffer's size, whose
+// bytes are undefined afterwards. A platform may move them without the
+// work buffer.
+enum SysCopyResult { SYS_COPY_DONE = 0, SYS_COPY_READ_FAILED = 1, SYS_COPY_WRITE_FAILED = 2 };
+SysCopyResult sys_file_copy(SysFile* from, SysFile* to, size_t n);
 // Moves a file opened for reading to byte offset from its start.
 bool sys_file_seek(SysFile* file, uint32_t offset);
 // Flushes and closes; false if anything written could not be stored.

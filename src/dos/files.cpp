@@ -5,6 +5,7 @@
 // its own buffer inside the program's segment, and an open beyond the
 // slots fails as DOS would when it runs out of handles.
 #include "base/sys.h"
+#include "base/work_buffer.h"
 #include "dos/dos_calls.h"
 
 #include "dos/memory_ops.h"
@@ -154,6 +155,14 @@ size_t sys_file_read(SysFile* file, void* data, size_t n)
         done += piece;
     }
     return done;
+}
+
+SysCopyResult sys_file_copy(SysFile* from, SysFile* to, size_t n)
+{
+    if (sys_file_read(from, work_buffer, n) != n) {
+        return SYS_COPY_READ_FAILED;
+    }
+    return sys_file_write(to, work_buffer, n) ? SYS_COPY_DONE : SYS_COPY_WRITE_FAILED;
 }
 
 bool sys_file_seek(SysFile* file, uint32_t offset)

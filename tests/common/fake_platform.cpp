@@ -113,6 +113,14 @@ size_t sys_file_read(SysFile* file, void* data, size_t n)
     return done;
 }
 
+SysCopyResult sys_file_copy(SysFile* from, SysFile* to, size_t n)
+{
+    if (sys_file_read(from, work_buffer, n) != n) {
+        return SYS_COPY_READ_FAILED;
+    }
+    return sys_file_write(to, work_buffer, n) ? SYS_COPY_DONE : SYS_COPY_WRITE_FAILED;
+}
+
 bool sys_file_seek(SysFile* file, uint32_t offset)
 {
     file->read_offset = offset;

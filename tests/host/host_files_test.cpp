@@ -127,4 +127,55 @@ TEST(HostWrittenFiles, AFailedWriteLeavesTheFileAsStoredWithNoSpaceBeyond)
     EXPECT_LE(allocated_bytes(name), room_for(1 << 20));
 }
 
+TEST(HostFileCopy, MovesTheBytesAcrossBufferEndsAndSaysWhichSideFailed)
+{
+    TempFolder folder;
+    std::string source = folder / "source.tmp";
+    std::string target = folder / "target.out";
+    std::vector<unsigned char> bytes = pattern(600000);  // more than two read buffers of 256 KB
+    write_file(source, bytes);
+    SysFile* from = sys_work_file_open(source.c_str());
+    SysFile* to = sys_file_create(target.c_str());
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    // Copies and reads in turn, as the MIX file takes a video chunk, then
+    // sound; the last copy asks for more than is left.
+    std::vector<unsigned char> expected;
+    size_t offset = 0;
+    unsigned char read_bytes[1000];
+    while (offset + 32767 <= bytes.size()) {
+        ASSERT_EQ(sys_file_copy(from, to, 32767), SYS_COPY_DONE) << offset;
+        expected.insert(expected.end(), bytes.begin() + offset, bytes.begin() + offset + 32767);
+        offset += 32767;
+        size_t got = sys_file_read(from, read_bytes, sizeof read_bytes);
+        ASSERT_EQ(got, std::min(sizeof read_bytes, bytes.size() - offset));
+        EXPECT_TRUE(std::equal(read_bytes, read_bytes + got, bytes.begin() + offset));
+        offset += got;
+    }
+    EXPECT_EQ(sys_file_copy(from, to, 32767), SYS_COPY_READ_FAILED);
+    expected.insert(expected.end(), bytes.begin() + offset, bytes.end());  // what was left went over
+    sys_file_close(from);
+    ASSERT_TRUE(sys_file_close(to));
+    EXPECT_EQ(read_file(target), expected);
+
+    // A target that cannot take the bytes: the size limit stops it at 64 KB.
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = saved;
+    limit.rlim_cur = 65536;
+    from = sys_work_file_open(source.c_str());
+    to = sys_file_create(target.c_str());
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    SysCopyResult result = SYS_COPY_DONE;
+    for (int i = 0; i < 18 && result == SYS_COPY_DONE; ++i) {
+        result = sys_file_copy(from, to, 32767);
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(result, SYS_COPY_WRITE_FAILED);
+    sys_file_close(from);
+    sys_file_close(to);
+}
+
 }  // namespace

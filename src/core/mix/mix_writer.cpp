@@ -141,13 +141,19 @@ static void write_index(SysFile* mix, uint32_t total_frames, bool stereo, const 
     index_flush(&index);
 }
 
-// Copies n bytes of a temporary file to the MIX file through the work buffer.
+// Copies n bytes of a temporary file to the MIX file, a work buffer's
+// worth at a time.
 static void copy_piece(SysFile* from, SysFile* mix, uint32_t n)
 {
     while (n > 0) {
         uint32_t piece = n < WORK_BUFFER_SIZE ? n : WORK_BUFFER_SIZE;
-        read_or_fail(from, piece);
-        write_or_fail(mix, work_buffer, piece);
+        SysCopyResult result = sys_file_copy(from, mix, piece);
+        if (result == SYS_COPY_READ_FAILED) {
+            fail_run("Temporary file read error.");
+        }
+        if (result == SYS_COPY_WRITE_FAILED) {
+            fail_run("Write error.");
+        }
         n -= piece;
     }
 }

@@ -217,22 +217,30 @@ bool sys_file_write(SysFile* file, const void* data, size_t n)
     return true;
 }
 
+// Refills an emptied read buffer; false at the end of the file or on a
+// failure.
+static bool fill_read_buffer(SysFile* file)
+{
+    file->offset = 0;
+    file->used = 0;
+    ssize_t got;
+    do {
+        got = read(file->fd, file->buffer, FILE_BUFFER_SIZE);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+        return false;
+    }
+    file->used = static_cast<size_t>(got);
+    return true;
+}
+
 size_t sys_file_read(SysFile* file, void* data, size_t n)
 {
     unsigned char* out = static_cast<unsigned char*>(data);
     size_t done = 0;
     while (done < n) {
-        if (file->offset == file->used) {
-            file->offset = 0;
-            file->used = 0;
-            ssize_t got = read(file->fd, file->buffer, FILE_BUFFER_SIZE);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got <= 0) {
-                break;
-            }
-            file->used = static_cast<size_t>(got);
+        if (file->offset == file->used && !fill_read_buffer(file)) {
+            break;
         }
         size_t piece = file->used - file->offset;
         if (piece > n - done) {
@@ -243,6 +251,28 @@ size_t sys_file_read(SysFile* file, void* data, size_t n)
         done += piece;
     }
     return done;
+}
+
+// From one file's read buffer straight into the other's write buffer: one
+// copy of each byte in the program where a read into the work buffer and a
+// write from it make two.
+SysCopyResult sys_file_copy(SysFile* from, SysFile* to, size_t n)
+{
+    while (n > 0) {
+        if (from->offset == from->used && !fill_read_buffer(from)) {
+            return SYS_COPY_READ_FAILED;
+        }
+        size_t piece = from->used - from->offset;
+        if (piece > n) {
+            piece = n;
+        }
+        if (!sys_file_write(to, from->buffer + from->offset, piece)) {
+            return SYS_COPY_WRITE_FAILED;
+        }
+        from->offset += piece;
+        n -= piece;
+    }
+    return SYS_COPY_DONE;
 }
 
 bool sys_file_seek(SysFile* file, uint32_t offset)
