@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/work_buffer.h"
 #include "core/mix/mix_writer.h"
 #include "fake_platform.h"
@@ -102,6 +104,33 @@ TEST(WriteMix, StereoSplitOfEightBytes)
     ASSERT_EQ(w.status, -1);
     std::vector<uint8_t> data(w.mix.begin() + 2048, w.mix.begin() + 2056);
     EXPECT_EQ(data, std::vector<uint8_t>({0xB0, 0xB1, 0xB4, 0xB5, 0xB2, 0xB3, 0xB6, 0xB7}));
+}
+
+TEST(WriteMix, OnePassSplitGivesWhatEachChannelsSplitGives)
+{
+    // Every size up to a few groups past the incomplete ones, and the
+    // largest chunk split in the work buffer.
+    std::vector<uint32_t> sizes;
+    for (uint32_t a = 0; a <= 40; ++a) {
+        sizes.push_back(a);
+    }
+    sizes.push_back(MIX_STEREO_PIECE - 1);
+    sizes.push_back(MIX_STEREO_PIECE);
+    for (uint32_t a : sizes) {
+        std::vector<uint8_t> chunk(a);
+        for (uint32_t i = 0; i < a; ++i) {
+            chunk[i] = static_cast<uint8_t>(i * 37 + 11);
+        }
+        std::vector<uint8_t> channel1(a / 2 + 1, 0xEE), channel2(a / 2 + 1, 0xEE);
+        split_stereo_chunk(chunk.data(), a, 0, channel1.data());
+        split_stereo_chunk(chunk.data(), a, 2, channel2.data());
+        std::vector<uint8_t> buffer(a + a / 2 + 1, 0xEE);
+        std::copy(chunk.begin(), chunk.end(), buffer.begin());
+        split_stereo_in_place(buffer.data(), a, buffer.data() + a);
+        EXPECT_TRUE(std::equal(channel1.begin(), channel1.begin() + a / 2, buffer.begin() + a)) << a;
+        EXPECT_TRUE(std::equal(channel2.begin(), channel2.begin() + a / 2, buffer.begin())) << a;
+        EXPECT_EQ(buffer[a + a / 2], 0xEE) << a;  // nothing past the first half
+    }
 }
 
 TEST(WriteMix, LayoutEdges)

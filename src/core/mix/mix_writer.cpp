@@ -66,6 +66,27 @@ void split_stereo_chunk(const uint8_t* chunk, uint32_t a, uint8_t first, uint8_t
     }
 }
 
+void split_stereo_in_place(uint8_t* chunk, uint32_t a, uint8_t* first_half)
+{
+    // One pass, each group read once: channel 2's two bytes of group g go
+    // to bytes 2g and 2g + 1, which lie in groups already read.
+    uint32_t whole_groups = a / 4;
+    for (uint32_t g = 0; g < whole_groups; ++g) {
+        uint8_t group[4];
+        __builtin_memcpy(group, chunk + 4 * g, 4);
+        __builtin_memcpy(first_half + 2 * g, group, 2);
+        __builtin_memcpy(chunk + 2 * g, group + 2, 2);
+    }
+    // An incomplete last group gives each half at most one byte. Channel
+    // 1's is taken first: channel 2's may land on it (a chunk of 3 bytes).
+    uint32_t k = 2 * whole_groups;
+    if (k < a / 2) {
+        uint32_t source = 4 * whole_groups;
+        first_half[k] = chunk[source];
+        chunk[k] = source + 2 < a ? chunk[source + 2] : 0;
+    }
+}
+
 // A write of 0 bytes does nothing, so nothing the platform answers to it
 // can end the run.
 static void write_or_fail(SysFile* file, const void* data, uint32_t n)
@@ -166,10 +187,9 @@ static void copy_stereo_chunk(SysFile* audio, SysFile* mix, uint32_t chunk_start
 {
     if (a <= MIX_STEREO_PIECE) {
         read_or_fail(audio, a);
-        split_stereo_chunk(work_buffer, a, 0, work_buffer + a);
+        split_stereo_in_place(work_buffer, a, work_buffer + a);
         write_or_fail(mix, work_buffer + a, a / 2);
-        split_stereo_chunk(work_buffer, a, 2, work_buffer + a);
-        write_or_fail(mix, work_buffer + a, a / 2);
+        write_or_fail(mix, work_buffer, a / 2);
         return;
     }
     for (uint8_t first = 0; first <= 2; first = static_cast<uint8_t>(first + 2)) {

@@ -30,6 +30,10 @@ void mix_build_header(uint8_t* header, const char* filename, uint8_t rainbow_blo
 // channel 2 (bytes 2 and 3). Where a chunk ends inside a group, the
 // channel bytes that the chunk does not hold are zero.
 void split_stereo_chunk(const uint8_t* chunk, uint32_t a, uint8_t first, uint8_t* half);
+// Both halves at once, as split_stereo_chunk gives them: channel 1 to
+// first_half, which may begin right after the chunk but not inside it, and
+// channel 2 over the chunk's own first a / 2 bytes.
+void split_stereo_in_place(uint8_t* chunk, uint32_t a, uint8_t* first_half);
 
 // Writes the whole MIX file to mix (created, empty) from the size tables
 // and the two temporary files (open for reading at their first byte),
