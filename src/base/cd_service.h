@@ -30,3 +30,8 @@ int cd_disk_info(DiscInfo* info);
 // 0 when the 2048 data bytes of `sector` stand in bytes 0..2047 of the work
 // buffer; -1 when the read fails.
 int cd_read_sector(int32_t sector);
+// The same read for a caller that only looks at the bytes: the 2048 data
+// bytes of `sector`, valid until the next read of a sector; nullptr when the
+// read fails. A service that already holds them may hand them out where
+// they stand rather than copy them into the work buffer.
+const uint8_t* cd_sector_data(int32_t sector);

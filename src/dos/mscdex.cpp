@@ -167,3 +167,8 @@ int cd_read_sector(int32_t sector)
     put_le32(header + READ_START_SECTOR, static_cast<uint32_t>(sector));
     return send_request(header) ? 0 : -1;
 }
+
+const uint8_t* cd_sector_data(int32_t sector)
+{
+    return cd_read_sector(sector) == 0 ? work_buffer : nullptr;
+}

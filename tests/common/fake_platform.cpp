@@ -234,6 +234,11 @@ int cd_read_sector(int32_t sector)
     return 0;
 }
 
+const uint8_t* cd_sector_data(int32_t sector)
+{
+    return cd_read_sector(sector) == 0 ? work_buffer : nullptr;
+}
+
 int fake_run(std::vector<std::string> args)
 {
     args.insert(args.begin(), "tammix");

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/cd_service.h"
 #include "cdrom_calls.h"
 #include "disc_builder.h"
@@ -32,6 +34,14 @@ std::vector<SectorReading> read_all(int32_t leadout)
     for (int32_t lsn = -2; lsn < leadout + 2; lsn++) {
         CallResult r = read_sector(lsn);
         readings.push_back({lsn, r.status, r.status == 0 ? sector_bytes() : std::vector<uint8_t>()});
+        // The read that hands the bytes out where they stand gives the same.
+        testing::internal::CaptureStderr();
+        const uint8_t* data = cd_sector_data(lsn);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(data != nullptr, r.status == 0) << "sector " << lsn;
+        if (data != nullptr && r.status == 0) {
+            EXPECT_TRUE(std::equal(data, data + SECTOR_SIZE, readings.back().bytes.begin())) << "sector " << lsn;
+        }
     }
     return readings;
 }

@@ -3,11 +3,11 @@
 
 #include "base/cd_service.h"
 #include "base/print.h"
-#include "base/work_buffer.h"
 
 static void fetch_next_sector(SectorStream* stream)
 {
-    if (cd_read_sector(stream->next_sector) != 0) {
+    stream->data = cd_sector_data(stream->next_sector);
+    if (stream->data == nullptr) {
         fail_run("Read error.");
     }
     ++stream->next_sector;
@@ -26,7 +26,7 @@ uint8_t stream_peek(SectorStream* stream)
         fetch_next_sector(stream);
         stream->position = 0;
     }
-    return work_buffer[stream->position];
+    return stream->data[stream->position];
 }
 
 void stream_skip(SectorStream* stream, uint32_t n)
@@ -50,7 +50,7 @@ void stream_copy(SectorStream* stream, SysFile* file, uint32_t n)
         if (piece > n) {
             piece = n;
         }
-        if (!sys_file_write(file, work_buffer + stream->position, piece)) {
+        if (!sys_file_write(file, stream->data + stream->position, piece)) {
             fail_run("Write error.");
         }
         stream->position = static_cast<uint16_t>(stream->position + piece);

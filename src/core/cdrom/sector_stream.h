@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The CD-ROM's data sectors from a start sector onward, read as one
-// forward-only byte stream. The current sector stands in bytes 0..2047 of
-// the work buffer.
+// forward-only byte stream. The current sector's bytes stay where the CD-ROM
+// service hands them out (cd_sector_data) until the next one is fetched.
 #pragma once
 
 #include <stdint.h>
@@ -15,6 +15,7 @@ struct SectorStream {
     // sector of the disc never reads past it.
     uint16_t position;
     int32_t next_sector;  // the sector that the next fetch reads
+    const uint8_t* data;  // the buffered sector's 2048 bytes
 };
 
 // Reads start_sector; "Read error." ends the run when it cannot be read.

@@ -38,6 +38,13 @@ public:
     // Puts the 2048 user-data bytes of data sector lsn in out[0..2047];
     // false (with *why) for any other sector or a failed read.
     virtual bool read(int32_t lsn, uint8_t* out, std::string* why) = 0;
+    // The same, answering with where the 2048 bytes stand: in the source's
+    // own buffer where it holds them (valid until its next read), otherwise
+    // in `scratch`. nullptr, with *why, on failure.
+    virtual const uint8_t* read_in_place(int32_t lsn, uint8_t* scratch, std::string* why)
+    {
+        return read(lsn, scratch, why) ? scratch : nullptr;
+    }
     // The data tracks, in disc order; an image answers from its layout.
     virtual std::vector<TrackRange> data_tracks() const;
     // The descriptors of the image files it reads, to tell them from the

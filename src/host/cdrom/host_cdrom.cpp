@@ -3,6 +3,7 @@
 // host_cdrom_select chose and the first cd_find_drive opened.
 #include "host/cdrom/host_cdrom.h"
 
+#include <string.h>
 #include <sys/stat.h>
 
 #include "base/cd_service.h"
@@ -78,17 +79,29 @@ int cd_disk_info(DiscInfo* info)
     return 0;
 }
 
-int cd_read_sector(int32_t sector)
+const uint8_t* cd_sector_data(int32_t sector)
 {
     std::string why;
     if (source == nullptr) {
-        return -1;
+        return nullptr;
     }
-    if (source->read(sector, work_buffer, &why)) {
-        return 0;
+    if (const uint8_t* data = source->read_in_place(sector, work_buffer, &why)) {
+        return data;
     }
     cdrom_report("cannot read sector %ld of '%s': %s", static_cast<long>(sector), source->name.c_str(), why.c_str());
-    return -1;
+    return nullptr;
+}
+
+int cd_read_sector(int32_t sector)
+{
+    const uint8_t* data = cd_sector_data(sector);
+    if (data == nullptr) {
+        return -1;
+    }
+    if (data != work_buffer) {
+        memcpy(work_buffer, data, SECTOR_SIZE);
+    }
+    return 0;
 }
 
 std::vector<TrackRange> host_cdrom_data_tracks()

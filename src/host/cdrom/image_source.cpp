@@ -33,12 +33,22 @@ public:
 
     bool read(int32_t lsn, uint8_t* out, std::string* why) override
     {
+        const uint8_t* data = read_in_place(lsn, out, why);
+        if (data != nullptr && data != out) {
+            memcpy(out, data, SECTOR_SIZE);
+        }
+        return data != nullptr;
+    }
+
+    // Sectors in the read-ahead window are handed out where they stand.
+    const uint8_t* read_in_place(int32_t lsn, uint8_t* scratch, std::string* why) override
+    {
         // A stream reads on through one extent of data sectors; only a
         // sector outside the extent of the last one read is looked up.
         if (last_read == nullptr || lsn < last_read->first || lsn - last_read->first >= last_read->count) {
             *why = why_not_data(disc, lsn);
             if (!why->empty()) {
-                return false;
+                return nullptr;
             }
             last_read = find_extent(disc, lsn);
         }
@@ -48,7 +58,7 @@ public:
         const int64_t offset =
             file.data_start + extent.byte_offset + static_cast<int64_t>(lsn - extent.first) * format.size;
         const int64_t end = file.data_start + extent.byte_offset + static_cast<int64_t>(extent.count) * format.size;
-        return read_user_data_ahead(&ahead, fds[extent.file], offset, end, format, file.path.c_str(), out, why);
+        return user_data_ahead(&ahead, fds[extent.file], offset, end, format, file.path.c_str(), scratch, why);
     }
 
     // The INDEX 01 sector of every data track must be what the track's

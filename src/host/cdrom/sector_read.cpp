@@ -24,7 +24,8 @@ enum { READ_AHEAD_SECTORS = 64 };
 
 static const uint8_t SYNC_PATTERN[SYNC_SIZE] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
 
-bool take_user_data(const uint8_t* sector, const SectorFormat& format, uint8_t* out, std::string* why)
+// The checks of take_user_data, without taking the bytes.
+static bool holds_user_data(const uint8_t* sector, const SectorFormat& format, std::string* why)
 {
     if (format.mode != 0) {
         if (memcmp(sector, SYNC_PATTERN, SYNC_SIZE) != 0) {
@@ -41,6 +42,14 @@ bool take_user_data(const uint8_t* sector, const SectorFormat& format, uint8_t* 
     // whose 2324 bytes are not 2048 bytes of user data.
     if (format.subheader >= 0 && (sector[format.subheader + 2] & SUBMODE_FORM2) != 0) {
         *why = "it is a Mode 2 Form 2 sector";
+        return false;
+    }
+    return true;
+}
+
+bool take_user_data(const uint8_t* sector, const SectorFormat& format, uint8_t* out, std::string* why)
+{
+    if (!holds_user_data(sector, format, why)) {
         return false;
     }
     memcpy(out, sector + format.user_data, USER_DATA_SIZE);
@@ -100,11 +109,22 @@ static bool fill_window(SectorReadAhead* ahead, int fd, int64_t offset, int64_t 
     return true;
 }
 
+const uint8_t* user_data_ahead(SectorReadAhead* ahead, int fd, int64_t offset, int64_t end, const SectorFormat& format,
+                               const char* file_name, uint8_t* scratch, std::string* why)
+{
+    if (!window_holds(*ahead, fd, offset, format.size) && !fill_window(ahead, fd, offset, end, format)) {
+        return read_user_data(fd, offset, format, file_name, scratch, why) ? scratch : nullptr;
+    }
+    const uint8_t* sector = ahead->window.data() + (offset - ahead->start);
+    return holds_user_data(sector, format, why) ? sector + format.user_data : nullptr;
+}
+
 bool read_user_data_ahead(SectorReadAhead* ahead, int fd, int64_t offset, int64_t end, const SectorFormat& format,
                           const char* file_name, uint8_t* out, std::string* why)
 {
-    if (!window_holds(*ahead, fd, offset, format.size) && !fill_window(ahead, fd, offset, end, format)) {
-        return read_user_data(fd, offset, format, file_name, out, why);
+    const uint8_t* data = user_data_ahead(ahead, fd, offset, end, format, file_name, out, why);
+    if (data != nullptr && data != out) {
+        memcpy(out, data, USER_DATA_SIZE);
     }
-    return take_user_data(ahead->window.data() + (offset - ahead->start), format, out, why);
+    return data != nullptr;
 }

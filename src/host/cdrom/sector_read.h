@@ -65,6 +65,10 @@ struct SectorReadAhead {
 // decided by that sector alone.
 bool read_user_data_ahead(SectorReadAhead* ahead, int fd, int64_t offset, int64_t end, const SectorFormat& format,
                           const char* file_name, uint8_t* out, std::string* why);
+// The same, answering with where the user data stand: in the window, or,
+// for a sector read on its own, in `scratch`; nullptr on failure.
+const uint8_t* user_data_ahead(SectorReadAhead* ahead, int fd, int64_t offset, int64_t end, const SectorFormat& format,
+                               const char* file_name, uint8_t* scratch, std::string* why);
 
 // The system call behind read_user_data and read_user_data_ahead; tests
 // point it elsewhere to make the disc fail.
