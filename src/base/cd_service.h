@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The six operations the run needs of the CD-ROM service. The DOS program
-// provides them through MSCDEX; the host program over disc images and
-// drives. Sector numbers are HSG logical sectors (0 at Red Book 00:02:00).
+// The six operations the run needs of the CD-ROM service (the sector read
+// in two forms). The DOS program provides them through MSCDEX; the host
+// program over disc images and drives. Sector numbers are HSG logical
+// sectors (0 at Red Book 00:02:00).
 #pragma once
 
 #include <stdint.h>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The run's one work buffer: the current sector during the extraction, then
-// one chunk at a time. 32,767 bytes, not 32,768.
+// The run's one work buffer: the sector read (where the CD-ROM service reads
+// into it) during the extraction, then one chunk at a time. 32,767 bytes,
+// not 32,768.
 #pragma once
 
 #include <stdint.h>
