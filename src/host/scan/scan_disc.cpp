@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "base/cd_service.h"
-#include "base/work_buffer.h"
 #include "core/cdrom/drive_check.h"
 #include "host/cdrom/host_cdrom.h"
 #include "host/progress/progress_line.h"
@@ -70,12 +69,13 @@ bool scan_source(const char* source, uint32_t min_frames, ScanOutcome* outcome)
     for (const TrackRange& t : tracks) {
         scanner_begin_track(&scanner, t.first, t.end);
         for (int32_t sector = t.first; sector < t.end; ++sector) {
-            if (cd_read_sector(sector) != 0) {
+            const uint8_t* data = cd_sector_data(sector);
+            if (data == nullptr) {
                 outcome->read_failed = true;
                 outcome->failed_sector = sector;
                 break;
             }
-            scanner_feed(&scanner, work_buffer);
+            scanner_feed(&scanner, data);
             ++outcome->sectors;
             if (outcome->sectors % PROGRESS_EVERY == 0 || outcome->sectors == total) {
                 progress_line_update("scanning", outcome->sectors, total, "sectors", outcome->sectors * SECTOR_SIZE);
