@@ -118,13 +118,3 @@ const uint8_t* user_data_ahead(SectorReadAhead* ahead, int fd, int64_t offset, i
     const uint8_t* sector = ahead->window.data() + (offset - ahead->start);
     return holds_user_data(sector, format, why) ? sector + format.user_data : nullptr;
 }
-
-bool read_user_data_ahead(SectorReadAhead* ahead, int fd, int64_t offset, int64_t end, const SectorFormat& format,
-                          const char* file_name, uint8_t* out, std::string* why)
-{
-    const uint8_t* data = user_data_ahead(ahead, fd, offset, end, format, file_name, out, why);
-    if (data != nullptr && data != out) {
-        memcpy(out, data, USER_DATA_SIZE);
-    }
-    return data != nullptr;
-}

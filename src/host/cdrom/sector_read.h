@@ -58,18 +58,16 @@ struct SectorReadAhead {
     std::vector<uint8_t> window;
 };
 
-// As read_user_data, answering from the window when it holds the sector
-// and otherwise refilling it from `offset`, at most up to `end` (where the
-// run of sectors of this format ends in the file). When the window cannot
-// be filled, the sector is read on its own, so that what fails and why is
-// decided by that sector alone.
-bool read_user_data_ahead(SectorReadAhead* ahead, int fd, int64_t offset, int64_t end, const SectorFormat& format,
-                          const char* file_name, uint8_t* out, std::string* why);
-// The same, answering with where the user data stand: in the window, or,
-// for a sector read on its own, in `scratch`; nullptr on failure.
+// The user data of the sector stored at byte `offset` of `fd`, answered
+// from the window when it holds the sector and otherwise after refilling
+// it from `offset`, at most up to `end` (where the run of sectors of this
+// format ends in the file): a pointer into the window, valid until the next
+// read. When the window cannot be filled, the sector is read on its own
+// into `scratch` (as read_user_data), so that what fails and why is
+// decided by that sector alone. nullptr, with *why, on failure.
 const uint8_t* user_data_ahead(SectorReadAhead* ahead, int fd, int64_t offset, int64_t end, const SectorFormat& format,
                                const char* file_name, uint8_t* scratch, std::string* why);
 
-// The system call behind read_user_data and read_user_data_ahead; tests
+// The system call behind read_user_data and user_data_ahead; tests
 // point it elsewhere to make the disc fail.
 extern ssize_t (*sector_preadv)(int fd, const struct iovec* iov, int iovcnt, off_t offset);
