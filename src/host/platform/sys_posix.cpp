@@ -286,11 +286,14 @@ bool sys_file_close(SysFile* file)
 {
     bool stored = flush_file(file);
     // The space set aside past the end of the file goes back. The file is
-    // cut at the size it has, also after a failed write; the bytes stored
-    // do not depend on this, so a refusal changes nothing they hold.
+    // cut at the size it has, also after a failed write.
     struct stat info;
-    if (file->writing && file->reserved > 0 && fstat(file->fd, &info) == 0 && file->reserved > info.st_size) {
-        (void)ftruncate(file->fd, info.st_size);
+    bool reserved_past_end =
+        file->writing && file->reserved > 0 && fstat(file->fd, &info) == 0 && file->reserved > info.st_size;
+    if (reserved_past_end && ftruncate(file->fd, info.st_size) != 0) {
+        // Refused: the space stays with the file until it is emptied or
+        // deleted. The bytes stored, which the close answers for, do not
+        // depend on it.
     }
     if (close(file->fd) != 0 && file->writing) {
         stored = false;
