@@ -230,6 +230,20 @@ TEST(OneRunPerFolder, AFolderHeldByFlockIsRefused)
 
     kill(-holder.pid, SIGTERM);
     finish_process(holder);
+    // flock(1)'s child, sleep, holds the lock too, and may still be ending:
+    // free once a lock of our own is taken.
+    probe = open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool freed = false;
+    while (!freed && std::chrono::steady_clock::now() < give_up) {
+        freed = flock(probe, LOCK_EX | LOCK_NB) == 0;
+        if (!freed) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    close(probe);  // gives the lock back
+    ASSERT_TRUE(freed) << "the folder stayed locked after flock(1) ended";
     r = run_launched(folder, {}, convert_args("OUT.MIX", movie));
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(after_disc_line(r.out), success_lines(movie, false));
