@@ -70,6 +70,31 @@ std::vector<uint8_t> model_mix(const MadeMovie& movie, const std::string& name)
 }
 
 // Standard error holds exactly one line of the host's own.
+// Tries a lock of our own on the folder, for up to 10 s, until it is
+// refused (held) or taken (not held); true once it came to that.
+bool wait_for_folder_lock(const std::string& folder, bool held)
+{
+    int probe = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (probe < 0) {
+        return false;
+    }
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool reached = false;
+    while (!reached && std::chrono::steady_clock::now() < give_up) {
+        if (flock(probe, LOCK_EX | LOCK_NB) == 0) {
+            flock(probe, LOCK_UN);
+            reached = !held;
+        } else {
+            reached = held && errno == EWOULDBLOCK;
+        }
+        if (!reached) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    close(probe);
+    return reached;
+}
+
 bool one_line_of_ours(const std::string& err)
 {
     return err.rfind("tammix: ", 0) == 0 && err.find('\n') == err.size() - 1;
@@ -201,21 +226,7 @@ TEST(OneRunPerFolder, AFolderHeldByFlockIsRefused)
 
     StartedProcess holder = start_process({"/usr/bin/flock", "--exclusive", folder.path(), "/bin/sleep", "30"},
                                           folder.path(), logs / "flock.out", logs / "flock.err");
-    // Held once a lock of our own on the folder is refused.
-    int probe = open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(probe, 0);
-    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    bool held = false;
-    while (!held && std::chrono::steady_clock::now() < give_up) {
-        if (flock(probe, LOCK_EX | LOCK_NB) == 0) {
-            flock(probe, LOCK_UN);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        } else {
-            held = errno == EWOULDBLOCK;
-        }
-    }
-    close(probe);
-    ASSERT_TRUE(held) << "flock(1) did not take the folder";
+    ASSERT_TRUE(wait_for_folder_lock(folder.path(), true)) << "flock(1) did not take the folder";
 
     ProcessResult r = run_launched(folder, {}, convert_args("OUT.MIX", movie));
     EXPECT_EQ(r.status, 1);
@@ -230,20 +241,8 @@ TEST(OneRunPerFolder, AFolderHeldByFlockIsRefused)
 
     kill(-holder.pid, SIGTERM);
     finish_process(holder);
-    // flock(1)'s child, sleep, holds the lock too, and may still be ending:
-    // free once a lock of our own is taken.
-    probe = open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(probe, 0);
-    give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    bool freed = false;
-    while (!freed && std::chrono::steady_clock::now() < give_up) {
-        freed = flock(probe, LOCK_EX | LOCK_NB) == 0;
-        if (!freed) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    close(probe);  // gives the lock back
-    ASSERT_TRUE(freed) << "the folder stayed locked after flock(1) ended";
+    // flock(1)'s child, sleep, holds the lock too, and may still be ending.
+    ASSERT_TRUE(wait_for_folder_lock(folder.path(), false)) << "the folder stayed locked after flock(1) ended";
     r = run_launched(folder, {}, convert_args("OUT.MIX", movie));
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(after_disc_line(r.out), success_lines(movie, false));
