@@ -1,49 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Runs every file of the given folders through the fuzz target's check,
-// so that the seeds and every input the fuzzer ever kept as a finding stay
-// tested in the ordinary build (and under the sanitizers) without libFuzzer.
+// The converter's fuzz corpus replayed in every build.
 //   convert_corpus_replay FOLDER...
-#include <dirent.h>
-#include <stdio.h>
-
-#include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <vector>
-
 #include "convert_check.h"
+#include "corpus_replay.h"
+
+static std::string check_input(const uint8_t* data, size_t size)
+{
+    return check_conversion(decode_case(data, size));
+}
 
 int main(int argc, char** argv)
 {
-    int failures = 0;
-    int checked = 0;
-    for (int i = 1; i < argc; ++i) {
-        DIR* dir = opendir(argv[i]);
-        if (dir == nullptr) {
-            perror(argv[i]);
-            return 1;
-        }
-        std::vector<std::string> names;
-        while (dirent* entry = readdir(dir)) {
-            if (entry->d_name[0] != '.') {
-                names.push_back(entry->d_name);
-            }
-        }
-        closedir(dir);
-        std::sort(names.begin(), names.end());
-        for (const std::string& name : names) {
-            std::string path = std::string(argv[i]) + "/" + name;
-            std::ifstream in(path, std::ios::binary);
-            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            std::string wrong = check_conversion(decode_case(bytes.data(), bytes.size()));
-            ++checked;
-            if (!wrong.empty()) {
-                fprintf(stderr, "%s: %s\n", path.c_str(), wrong.c_str());
-                ++failures;
-            }
-        }
-    }
-    printf("%d inputs checked, %d failed\n", checked, failures);
-    return failures == 0 && checked > 0 ? 0 : 1;
+    return replay_corpus(argc, argv, check_input);
 }
