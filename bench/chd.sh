@@ -50,23 +50,11 @@ for arg in "$@"; do
 done
 [ "$REPEAT" -ge 1 ] || die "--repeat must be 1 or more"
 [ "$FRAMES" -ge 1 ] && [ "$FRAMES" -le 32766 ] || die "--frames must be 1 to 32766"
-per_frame=$(( SIZE_MB * 1048576 / FRAMES - AUDIO - 4 ))
-video_min=$(( per_frame * 6 / 10 ))
-video_max=$(( per_frame * 14 / 10 ))
-[ "$video_min" -ge 64 ] && [ "$video_max" -le 65535 ] ||
-  die "--size=$SIZE_MB does not fit --frames=$FRAMES (video chunks of 64 to 65535 bytes)"
+video_range "$SIZE_MB" "$FRAMES" "$AUDIO"
 
 command -v chdman >/dev/null || die "chdman is needed (Debian package 'mame-tools')"
 require_gnu_time
-if [ -z "$TAMMIX" ] || [ -z "$MKDISC" ]; then
-  build_programs "$BUILD_DIR" tammix tammix-mkdisc
-  TAMMIX=${TAMMIX:-$BUILD_DIR/src/host/tammix}
-  MKDISC=${MKDISC:-$BUILD_DIR/tools/mkdisc/tammix-mkdisc}
-fi
-[ -x "$TAMMIX" ] || die "no tammix program at '$TAMMIX'"
-[ -x "$MKDISC" ] || die "no tammix-mkdisc program at '$MKDISC'"
-TAMMIX=$(realpath "$TAMMIX")
-MKDISC=$(realpath "$MKDISC")
+tammix_and_mkdisc "$BUILD_DIR"
 
 [ -d "$WORK_PARENT" ] || die "no folder '$WORK_PARENT' for the work files"
 WORK=$(realpath "$(mktemp -d "$WORK_PARENT/tammix-chd-bench.XXXXXX")")
@@ -74,7 +62,7 @@ trap 'rm -rf -- "$WORK"' EXIT
 cd "$WORK"
 
 line=$("$MKDISC" --format=cue --lead-audio=300 --tail-audio=300 \
-  --movie="frames=$FRAMES,video=$video_min-$video_max,audio=$AUDIO,stereo,seed=6" --stream-out=stream disc)
+  --movie="frames=$FRAMES,video=$VIDEO_MIN-$VIDEO_MAX,audio=$AUDIO,stereo,seed=6" --stream-out=stream disc)
 [[ $line =~ ^block=([0-9]+)\ frames=([0-9]+)$ ]] || die "tammix-mkdisc printed '$line'"
 BLOCK=${BASH_REMATCH[1]}
 STREAM_BYTES=$(stat -c %s stream1.bin)

@@ -33,6 +33,31 @@ build_programs() {
   cmake --build "$build" -j"$(nproc)" --target "$@" >/dev/null
 }
 
+# video_range SIZE_MB FRAMES AUDIO: sets VIDEO_MIN and VIDEO_MAX, video
+# chunks spread +-40% around the size that gives a movie of FRAMES frames
+# with AUDIO-byte sound chunks its SIZE_MB MB.
+video_range() {
+  local per_frame=$(( $1 * 1048576 / $2 - $3 - 4 ))
+  VIDEO_MIN=$(( per_frame * 6 / 10 ))
+  VIDEO_MAX=$(( per_frame * 14 / 10 ))
+  [ "$VIDEO_MIN" -ge 64 ] && [ "$VIDEO_MAX" -le 65535 ] ||
+    die "--size=$1 does not fit --frames=$2 (video chunks of 64 to 65535 bytes)"
+}
+
+# tammix_and_mkdisc BUILD_DIR: builds tammix and tammix-mkdisc there unless
+# TAMMIX and MKDISC both name programs, and makes both paths absolute.
+tammix_and_mkdisc() {
+  if [ -z "$TAMMIX" ] || [ -z "$MKDISC" ]; then
+    build_programs "$1" tammix tammix-mkdisc
+    TAMMIX=${TAMMIX:-$1/src/host/tammix}
+    MKDISC=${MKDISC:-$1/tools/mkdisc/tammix-mkdisc}
+  fi
+  [ -x "$TAMMIX" ] || die "no tammix program at '$TAMMIX'"
+  [ -x "$MKDISC" ] || die "no tammix-mkdisc program at '$MKDISC'"
+  TAMMIX=$(realpath "$TAMMIX")
+  MKDISC=$(realpath "$MKDISC")
+}
+
 # The median of the numbers on standard input, one a line.
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 # Bytes as MB (2^20), one decimal.

@@ -77,24 +77,11 @@ FRAMES=${FRAMES:-16000}
 [ "$SMOKE" = 1 ] || [ "$REPEAT" -ge 9 ] || die "--repeat must be 9 or more"
 [ "$FRAMES" -ge 1 ] && [ "$FRAMES" -le "$SMALL_FRAMES" ] || die "--frames must be 1 to $SMALL_FRAMES"
 
-# Video chunks spread +-40% around the size that gives the movie its MB.
-per_frame=$(( SIZE_MB * 1048576 / FRAMES - AUDIO - 4 ))
-video_min=$(( per_frame * 6 / 10 ))
-video_max=$(( per_frame * 14 / 10 ))
-[ "$video_min" -ge 64 ] && [ "$video_max" -le 65535 ] ||
-  die "--size=$SIZE_MB does not fit --frames=$FRAMES (video chunks of 64 to 65535 bytes)"
+video_range "$SIZE_MB" "$FRAMES" "$AUDIO"
 
 require_gnu_time
 
-if [ -z "$TAMMIX" ] || [ -z "$MKDISC" ]; then
-  build_programs "$BUILD_DIR" tammix tammix-mkdisc
-  TAMMIX=${TAMMIX:-$BUILD_DIR/src/host/tammix}
-  MKDISC=${MKDISC:-$BUILD_DIR/tools/mkdisc/tammix-mkdisc}
-fi
-[ -x "$TAMMIX" ] || die "no tammix program at '$TAMMIX'"
-[ -x "$MKDISC" ] || die "no tammix-mkdisc program at '$MKDISC'"
-TAMMIX=$(realpath "$TAMMIX")
-MKDISC=$(realpath "$MKDISC")
+tammix_and_mkdisc "$BUILD_DIR"
 
 # The image, the stream's copy, tammix's temporary files and its MIX file,
 # or the baseline's two files, stand on the disk at once: about four times
@@ -180,7 +167,7 @@ check() {  # check LABEL OK(0/1)
 }
 
 echo "tammix benchmark ($([ "$SMOKE" = 1 ] && echo smoke || echo full)): $TAMMIX"
-make_disc big "frames=$FRAMES,video=$video_min-$video_max,audio=$AUDIO,stereo,seed=6"
+make_disc big "frames=$FRAMES,video=$VIDEO_MIN-$VIDEO_MAX,audio=$AUDIO,stereo,seed=6"
 big_stream=$STREAM_BYTES
 echo "movie: $(mb "$STREAM_BYTES") MB, $FRAMES frames, stereo, in a $(mb "$IMAGE_BYTES") MB CUE/BIN" \
   "(audio, MODE1/2352 data, audio), block $BLOCK"
