@@ -3,27 +3,15 @@
 
 #include <stddef.h>
 
-namespace {
-
-inline uint8_t clamp_rounded(float v)
-{
-    const float t = v + 0.5f;
-    if (t <= 0)
-        return 0;
-    if (t >= 255)
-        return 255;
-    return static_cast<uint8_t>(t);
-}
-
-}  // namespace
+#include "mixdecode/byte_clamp.h"
 
 void ycbcr_to_rgb(int y, int cb, int cr, uint8_t* rgb)
 {
     const float u = static_cast<float>(cb - 128);
     const float v = static_cast<float>(cr - 128);
-    rgb[0] = clamp_rounded(static_cast<float>(y) + 1.402f * v);
-    rgb[1] = clamp_rounded(static_cast<float>(y) - 0.344136f * u - 0.714136f * v);
-    rgb[2] = clamp_rounded(static_cast<float>(y) + 1.772f * u);
+    rgb[0] = clamp_to_byte(static_cast<float>(y) + 1.402f * v, 0.5f);
+    rgb[1] = clamp_to_byte(static_cast<float>(y) - 0.344136f * u - 0.714136f * v, 0.5f);
+    rgb[2] = clamp_to_byte(static_cast<float>(y) + 1.772f * u, 0.5f);
 }
 
 void picture_to_rgb(const Picture& p, std::vector<uint8_t>& rgb)

@@ -3,6 +3,8 @@
 
 #include <math.h>
 
+#include "mixdecode/byte_clamp.h"
+
 namespace {
 
 // basis[u][x] = c(u) cos((2x + 1) u pi / 16), c(0) = 1 / sqrt 2, else 1.
@@ -35,16 +37,6 @@ const Basis& basis()
     }();
     (void)made;
     return b;
-}
-
-inline uint8_t level(float s)
-{
-    const float t = s + 128.5f;
-    if (t <= 0)
-        return 0;
-    if (t >= 255)
-        return 255;
-    return static_cast<uint8_t>(t);
 }
 
 }  // namespace
@@ -106,6 +98,6 @@ void idct_block(const int16_t* f, int nonzero, uint8_t* out, int stride)
     }
     for (int y = 0; y < 8; y++) {
         for (int x = 0; x < 8; x++)
-            out[y * stride + x] = level(s[8 * y + x]);
+            out[y * stride + x] = clamp_to_byte(s[8 * y + x], 128.5f);
     }
 }
