@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "core/mix/mix_format.h"
-#include "host/progress/progress_line.h"
 #include "mixdecode/adpcm.h"
 #include "mixdecode/colour.h"
 #include "mixdecode/contact_sheet.h"
@@ -24,6 +23,7 @@
 #include "mixdecode/y4m_writer.h"
 #include "mixinfo/byte_source.h"
 #include "mixinfo/mix_reader.h"
+#include "progress/progress_line.h"
 
 namespace {
 

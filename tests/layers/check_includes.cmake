@@ -5,8 +5,11 @@
 #             includes core/run;
 #   dos       includes base, core and dos;
 #   mixinfo   includes base, the core's MIX format and mixinfo;
-#   mixdecode includes base, the core's MIX format, mixinfo and mixdecode;
-#   host      includes base, core and host.
+#   mixdecode includes base, the core's MIX format, mixinfo, mixdecode and
+#             progress;
+#   progress  includes base and progress;
+#   disc      includes base, progress and disc: no program, nothing of MIX;
+#   host      includes base, core, progress, disc and host.
 # Run as: cmake -DSRC=<the src folder> -P check_includes.cmake
 if(NOT SRC)
   message(FATAL_ERROR "give -DSRC=<the src folder>")
@@ -17,8 +20,10 @@ set(allowed_core "base/;core/cdrom/;core/movie/;core/mix/")
 set(allowed_core_run "base/;core/")
 set(allowed_dos "base/;core/;dos/")
 set(allowed_mixinfo "base/;core/mix/mix_format.h;mixinfo/")
-set(allowed_mixdecode "base/;core/mix/mix_format.h;mixinfo/;mixdecode/;host/progress/")
-set(allowed_host "base/;core/;host/")
+set(allowed_mixdecode "base/;core/mix/mix_format.h;mixinfo/;mixdecode/;progress/")
+set(allowed_progress "base/;progress/")
+set(allowed_disc "base/;progress/;disc/")
+set(allowed_host "base/;core/;progress/;disc/;host/")
 
 file(GLOB_RECURSE sources RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp ${SRC}/*.in)
 set(broken "")
@@ -35,6 +40,10 @@ foreach(source ${sources})
     set(allowed ${allowed_mixinfo})
   elseif(source MATCHES "^mixdecode/")
     set(allowed ${allowed_mixdecode})
+  elseif(source MATCHES "^progress/")
+    set(allowed ${allowed_progress})
+  elseif(source MATCHES "^disc/")
+    set(allowed ${allowed_disc})
   elseif(source MATCHES "^host/")
     set(allowed ${allowed_host})
   else()
