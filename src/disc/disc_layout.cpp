@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "disc/disc_layout.h"
 
-#include "disc/disc_source.h"
-
 #include <algorithm>
 
 const LaidExtent* find_extent(const DiscLayout& layout, int32_t lsn)
@@ -65,34 +63,4 @@ bool add_extent(DiscLayout* layout, int64_t* lsn, int64_t count, int track, int 
         *lsn += count;
     }
     return true;
-}
-
-bool DiscSource::toc(DiscInfo* info, std::string*)
-{
-    const DiscLayout& disc = *layout();
-    info->first_track = static_cast<int16_t>(disc.tracks.front().number);
-    info->last_track = static_cast<int16_t>(disc.tracks.back().number);
-    info->leadout_sector = disc.leadout;
-    return true;
-}
-
-std::vector<TrackRange> DiscSource::data_tracks() const
-{
-    std::vector<TrackRange> ranges;
-    const DiscLayout* disc = layout();
-    for (size_t t = 0; disc != nullptr && t < disc->tracks.size(); t++) {
-        if (!sector_is_data(*disc->tracks[t].format)) {
-            continue;
-        }
-        int32_t end = -1;
-        for (const LaidExtent& e : disc->extents) {
-            if (e.track == static_cast<int>(t) && e.file >= 0) {
-                end = e.first + e.count;
-            }
-        }
-        if (end > disc->tracks[t].index1) {
-            ranges.push_back({disc->tracks[t].index1, end});
-        }
-    }
-    return ranges;
 }

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One opened disc, an image or a drive. Each kind of source implements this
-// interface; host_cdrom.cpp serves the six CD-ROM operations through it.
+// One opened disc, an image or a drive. Each format's reader implements
+// this interface; a program reads the disc through it alone.
 #pragma once
 
-#include <memory>
 #include <stdint.h>
 #include <string>
 #include <vector>
@@ -54,16 +53,3 @@ public:
     // check that keeps the output off its files; nullptr for a drive.
     virtual const DiscLayout* layout() const { return nullptr; }
 };
-
-// Classifies path (device, cue sheet, TOC, CloneCD, CHD, NRG, ISO) and opens it; nullptr
-// path means the default drive. On failure reports on standard error which
-// path cannot be opened and why, and returns nullptr.
-std::unique_ptr<DiscSource> open_disc_source(const char* path);
-
-// The openers behind it; each reports its own failures.
-std::unique_ptr<DiscSource> open_cue_source(const char* path);
-std::unique_ptr<DiscSource> open_iso_source(const char* path);
-std::unique_ptr<DiscSource> open_toc_source(const char* path);
-std::unique_ptr<DiscSource> open_ccd_source(const char* path);
-std::unique_ptr<DiscSource> open_chd_source(const char* path);
-std::unique_ptr<DiscSource> open_cdio_source(const char* path);

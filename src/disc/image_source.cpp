@@ -10,9 +10,6 @@
 
 namespace {
 
-enum { SYNC_SIZE = 12 };
-const uint8_t SYNC_PATTERN[SYNC_SIZE] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
-
 class ImageSource : public DiscSource {
 public:
     DiscLayout disc;
@@ -88,9 +85,9 @@ public:
                 }
                 continue;
             }
-            uint8_t head[SYNC_SIZE];
-            if (pread(fds[e->file], head, SYNC_SIZE, static_cast<off_t>(offset)) == SYNC_SIZE &&
-                memcmp(head, SYNC_PATTERN, SYNC_SIZE) == 0) {
+            uint8_t head[RAW_SYNC_SIZE];
+            if (pread(fds[e->file], head, RAW_SYNC_SIZE, static_cast<off_t>(offset)) == RAW_SYNC_SIZE &&
+                memcmp(head, RAW_SYNC, RAW_SYNC_SIZE) == 0) {
                 *why = name + " is said to hold " + std::to_string(track.format->size) + "-byte sectors, but '" +
                        file.path + "' holds raw 2352-byte sectors there";
                 return false;

@@ -63,3 +63,17 @@ bool read_sheet_file(const char* path, const char* what, std::string* text, std:
     close(fd);
     return true;
 }
+
+bool read_file_at(int fd, int64_t offset, void* out, size_t n, size_t* got, std::string* why)
+{
+    ssize_t r;
+    do {
+        r = pread(fd, out, n, static_cast<off_t>(offset));
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) {
+        *why = strerror(errno);
+        return false;
+    }
+    *got = static_cast<size_t>(r);
+    return true;
+}

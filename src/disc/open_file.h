@@ -2,6 +2,7 @@
 // Opening the files an image is made of.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 #include <string>
 
@@ -14,3 +15,8 @@ bool open_regular_file(const std::string& path, int* fd, int64_t* size, std::str
 // kilobytes of text) whole into *text. False, with *why, when it cannot be
 // read, or when it is far too large to be one ("too large for a <what>").
 bool read_sheet_file(const char* path, const char* what, std::string* text, std::string* why);
+
+// Reads up to n bytes at `offset` of fd into out, *got telling how many
+// came (fewer at the end of the file). False, with *why, when the read
+// fails.
+bool read_file_at(int fd, int64_t offset, void* out, size_t n, size_t* got, std::string* why);

@@ -16,19 +16,19 @@ const SectorFormat SECTOR_MODE2_FORMLESS = {"MODE2/2336 formless", 2336, -1, -1,
 
 ssize_t (*sector_preadv)(int, const struct iovec*, int, off_t) = preadv;
 
-enum { USER_DATA_SIZE = 2048, RAW_SECTOR_SIZE = 2352, SYNC_SIZE = 12, MODE_BYTE = 15, SUBMODE_FORM2 = 0x20 };
+enum { USER_DATA_SIZE = 2048, RAW_SECTOR_SIZE = 2352, MODE_BYTE = 15, SUBMODE_FORM2 = 0x20 };
 
 // Sectors a window holds: about 150 KB of raw sectors, enough that the
 // system call per window costs little beside copying its bytes.
 enum { READ_AHEAD_SECTORS = 64 };
 
-static const uint8_t SYNC_PATTERN[SYNC_SIZE] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+const uint8_t RAW_SYNC[RAW_SYNC_SIZE] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
 
 // The checks of take_user_data, without taking the bytes.
 static bool holds_user_data(const uint8_t* sector, const SectorFormat& format, std::string* why)
 {
     if (format.mode != 0) {
-        if (memcmp(sector, SYNC_PATTERN, SYNC_SIZE) != 0) {
+        if (memcmp(sector, RAW_SYNC, RAW_SYNC_SIZE) != 0) {
             *why = std::string("it does not begin with the sync pattern of a ") + format.name + " sector";
             return false;
         }

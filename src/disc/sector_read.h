@@ -9,6 +9,10 @@
 #include <sys/uio.h>
 #include <vector>
 
+// The 12 bytes every raw 2352-byte data sector begins with: 00, ten FF, 00.
+enum { RAW_SYNC_SIZE = 12 };
+extern const uint8_t RAW_SYNC[RAW_SYNC_SIZE];
+
 struct SectorFormat {
     const char* name;   // as a cue sheet writes the track mode
     uint16_t size;      // bytes the image stores per sector

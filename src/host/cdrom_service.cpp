@@ -12,7 +12,7 @@
 #include "base/work_buffer.h"
 #include "core/cdrom/drive_check.h"
 #include "disc/disc_layout.h"
-#include "disc/disc_source.h"
+#include "disc/open_source.h"
 #include "disc/report.h"
 #include "disc/track_list.h"
 

@@ -10,7 +10,7 @@
 
 #include "chd_fixture.h"
 #include "disc/chd/chd_source.h"
-#include "disc/disc_source.h"
+#include "disc/open_source.h"
 
 namespace {
 

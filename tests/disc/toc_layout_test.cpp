@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "disc/disc_layout.h"
-#include "disc/disc_source.h"
 #include "disc/toc/toc_sheet.h"
+#include "disc/toc/toc_source.h"
 #include "process.h"
 #include "show_toc.h"
 

@@ -10,6 +10,7 @@
 #   progress  includes base and progress;
 #   disc      includes base, progress and disc: no program, nothing of MIX;
 #   host      includes base, core, progress, disc and host.
+# and inside disc, only the table of formats includes a format's folder.
 # Run as: cmake -DSRC=<the src folder> -P check_includes.cmake
 if(NOT SRC)
   message(FATAL_ERROR "give -DSRC=<the src folder>")
@@ -62,6 +63,23 @@ foreach(source ${sources})
     endforeach()
     if(NOT ok)
       list(APPEND broken "${source} includes \"${included}\"")
+    endif()
+  endforeach()
+endforeach()
+
+# Inside disc: a format's folder includes the root and itself; the root
+# includes no format's folder, but for the table of formats.
+foreach(source ${sources})
+  if(NOT source MATCHES "^disc/")
+    continue()
+  endif()
+  string(REGEX MATCH "^disc/[^/]+/" own "${source}")
+  file(STRINGS ${SRC}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"disc/[^/\"]+/")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" included "${line}")
+    string(FIND "${included}" "${own}" at)
+    if(NOT (own AND at EQUAL 0) AND NOT source STREQUAL "disc/disc_formats.cpp")
+      list(APPEND broken "${source} includes \"${included}\" (another format's folder)")
     endif()
   endforeach()
 endforeach()

@@ -4,6 +4,8 @@
 // bytes from sector 0 on, and a subchannel file (.sub, 96 bytes a sector)
 // that reading the user data does not need. The image is named by nothing
 // but its base name, the control file's.
+#include "disc/ccd/ccd_source.h"
+
 #include <ctype.h>
 #include <errno.h>
 #include <stdio.h>
@@ -12,7 +14,6 @@
 #include <unistd.h>
 
 #include "disc/ccd/ccd_sheet.h"
-#include "disc/disc_source.h"
 #include "disc/image_source.h"
 #include "disc/open_file.h"
 #include "disc/report.h"
@@ -273,6 +274,13 @@ bool lay_out_ccd(const CcdSheet& sheet, const std::string& image, int64_t image_
 }
 
 }  // namespace
+
+bool holds_ccd_sheet(const FileHead& file, std::string*)
+{
+    const std::string& text = file.text;
+    const size_t first = text.find_first_not_of(" \t\r\n", text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0);
+    return first != std::string::npos && text.compare(first, 9, "[CloneCD]") == 0;
+}
 
 std::unique_ptr<DiscSource> open_ccd_source(const char* path)
 {

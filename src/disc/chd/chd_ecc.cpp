@@ -3,11 +3,11 @@
 
 #include <string.h>
 
+#include "disc/sector_read.h"
+
 namespace {
 
 enum { HEADER = 12, MODE_BYTE = 15, P_PARITY = 0x81C, Q_PARITY = 0x8C8, COVERED = 2236 };
-
-const uint8_t SYNC[HEADER] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
 
 // GF(2^8) over x^8+x^4+x^3+x^2+1. Each parity pair (a, b) over bytes
 // x_0 .. x_{n-1} has b + a = the sum S of the bytes and a * 3 = S plus
@@ -114,9 +114,7 @@ void q_parity(const uint8_t* region, uint8_t* parity)
 
 void restore_sector_sync_and_ecc(uint8_t* sector)
 {
-    for (int i = 0; i < HEADER; i++) {
-        sector[i] = SYNC[i];
-    }
+    memcpy(sector, RAW_SYNC, RAW_SYNC_SIZE);
     // A Mode 2 sector's header counts as zeros; the region holds P once made.
     uint8_t* region = sector + HEADER;
     uint8_t header[4];

@@ -72,9 +72,11 @@ bool is_cd_codec(uint32_t tag)
 
 }  // namespace
 
+const char CHD_MAGIC[8] = {'M', 'C', 'o', 'm', 'p', 'r', 'H', 'D'};
+
 bool parse_chd_header(const uint8_t* b, int64_t file_size, ChdHeader* h, std::string* why)
 {
-    if (file_size < CHD_HEADER_SIZE || memcmp(b, "MComprHD", 8) != 0) {
+    if (file_size < CHD_HEADER_SIZE || memcmp(b, CHD_MAGIC, sizeof CHD_MAGIC) != 0) {
         *why = "not a CHD image (no 'MComprHD' header)";
         return false;
     }

@@ -19,6 +19,9 @@ enum {
     CHD_MAX_FRAMES = 500000        // beyond the 99:59:74 of the longest disc; bounds the map
 };
 
+// The 8 bytes every CHD begins with.
+extern const char CHD_MAGIC[8];
+
 // The codecs of the header's slots, by their four-character tags.
 enum : uint32_t {
     CHD_CODEC_CDLZ = 0x63646C7A,  // "cdlz": LZMA sectors, deflate subcode

@@ -14,7 +14,6 @@
 #include "disc/chd/chd_header.h"
 #include "disc/chd/chd_map.h"
 #include "disc/chd/chd_tracks.h"
-#include "disc/disc_source.h"
 #include "disc/open_file.h"
 #include "disc/report.h"
 
@@ -191,6 +190,11 @@ bool open_chd(ChdSource* s, const char* path, std::string* why)
 }
 
 }  // namespace
+
+bool holds_chd_image(const FileHead& file, std::string*)
+{
+    return file.length >= sizeof CHD_MAGIC && memcmp(file.bytes, CHD_MAGIC, sizeof CHD_MAGIC) == 0;
+}
 
 std::unique_ptr<DiscSource> open_chd_source(const char* path)
 {

@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // CUE/BIN images: the sheet read here, its files found as emulators find
 // them, the sectors placed on them by cue_layout.
+#include "disc/cue/cue_source.h"
+
 #include <errno.h>
 #include <string.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include "disc/cue/cue_layout.h"
-#include "disc/disc_source.h"
 #include "disc/find_file.h"
 #include "disc/image_source.h"
 #include "disc/open_file.h"
 #include "disc/report.h"
+#include "disc/sheet_words.h"
 #include "disc/wave_file.h"
 
 namespace {
@@ -44,6 +47,32 @@ bool place_file(const CueSheet& sheet, size_t index, const std::string& path, Im
 }
 
 }  // namespace
+
+bool holds_cue_sheet(const FileHead& file, std::string*)
+{
+    static const char* const cue_only[] = {"INDEX", "REM", "FLAGS", "CDTEXTFILE", "PERFORMER", "SONGWRITER"};
+    static const char* const file_types[] = {"BINARY", "MOTOROLA", "WAVE", "MP3", "AIFF"};
+    const std::vector<std::string> w = first_telling_line(file.text);
+    if (w.empty()) {
+        return false;
+    }
+    for (const char* k : cue_only) {
+        if (strcasecmp(w[0].c_str(), k) == 0) {
+            return true;
+        }
+    }
+    if (strcasecmp(w[0].c_str(), "TRACK") == 0 && w.size() >= 2) {
+        return is_sheet_number(w[1]);
+    }
+    if (strcasecmp(w[0].c_str(), "FILE") == 0 && w.size() >= 3) {
+        for (const char* type : file_types) {
+            if (strcasecmp(w.back().c_str(), type) == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 std::unique_ptr<DiscSource> open_cue_source(const char* path)
 {

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drives and Nero NRG images, through libcdio.
+#include "disc/drive/cdio_source.h"
+
 #include <stdlib.h>
+#include <string.h>
 
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
@@ -8,7 +11,7 @@
 #include <cdio/mmc_ll_cmds.h>
 
 #include "disc/disc_layout.h"
-#include "disc/disc_source.h"
+#include "disc/open_file.h"
 #include "disc/report.h"
 
 namespace {
@@ -179,6 +182,19 @@ public:
 };
 
 }  // namespace
+
+bool holds_nrg_image(const FileHead& file, std::string* why)
+{
+    // Nero images end with a footer: "NER5" and a 64-bit offset, or "NERO"
+    // and a 32-bit one.
+    char tail[12] = {0};
+    size_t got = 0;
+    if (file.size < static_cast<int64_t>(sizeof tail) ||
+        !read_file_at(file.fd, file.size - static_cast<int64_t>(sizeof tail), tail, sizeof tail, &got, why)) {
+        return false;
+    }
+    return got == sizeof tail && (memcmp(tail, "NER5", 4) == 0 || memcmp(tail + 4, "NERO", 4) == 0);
+}
 
 std::unique_ptr<DiscSource> open_cdio_source(const char* path)
 {

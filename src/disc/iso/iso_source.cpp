@@ -1,11 +1,34 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Plain ISO images: nothing but 2048-byte sectors, one data track.
+#include "disc/iso/iso_source.h"
+
+#include <string.h>
 #include <unistd.h>
 
 #include "disc/image_source.h"
 #include "disc/open_file.h"
+#include "disc/raw_search.h"
 #include "disc/report.h"
 #include "disc/sector_read.h"
+
+namespace {
+
+enum { VOLUME_DESCRIPTOR = 16 * 2048 };  // where an ISO 9660 volume describes itself
+
+}  // namespace
+
+bool holds_iso_image(const FileHead& file, std::string* why)
+{
+    char volume[6] = {0};
+    size_t got = 0;
+    if (!read_file_at(file.fd, VOLUME_DESCRIPTOR, volume, sizeof volume, &got, why)) {
+        return false;
+    }
+    if (got == sizeof volume && memcmp(volume + 1, "CD001", 5) == 0) {
+        return true;
+    }
+    return file.size % SECTOR_MODE1_2048.size == 0 && !holds_raw_sectors(file, why) && why->empty();
+}
 
 std::unique_ptr<DiscSource> open_iso_source(const char* path)
 {

@@ -2,14 +2,18 @@
 // cdrdao TOC images: the sheet parsed by toc_sheet, its tracks laid on
 // sector numbers here the way `cdrdao show-toc` places them. Sector 0 is
 // the first sector of track 1, anything before its START included.
+#include "disc/toc/toc_source.h"
+
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include "disc/image_source.h"
 #include "disc/open_file.h"
 #include "disc/report.h"
+#include "disc/sheet_words.h"
 #include "disc/toc/toc_sheet.h"
 #include "disc/wave_file.h"
 
@@ -220,6 +224,28 @@ bool lay_out_track(Layout* out, const TocTrack& track, int number, int64_t* lsn,
 }
 
 }  // namespace
+
+bool holds_toc_file(const FileHead& file, std::string*)
+{
+    static const char* const toc_only[] = {"CD_DA",   "CD_ROM", "CD_ROM_XA", "DATAFILE", "AUDIOFILE",
+                                           "SILENCE", "ZERO",   "START",     "CD_TEXT"};
+    const std::vector<std::string> w = first_telling_line(file.text);
+    if (w.empty()) {
+        return false;
+    }
+    if (w[0].compare(0, 2, "//") == 0) {
+        return true;
+    }
+    for (const char* k : toc_only) {
+        if (strcmp(w[0].c_str(), k) == 0) {
+            return true;
+        }
+    }
+    if (strcasecmp(w[0].c_str(), "TRACK") == 0 && w.size() >= 2) {
+        return !is_sheet_number(w[1]);
+    }
+    return strcasecmp(w[0].c_str(), "FILE") == 0 && w.size() >= 3;
+}
 
 std::unique_ptr<DiscSource> open_toc_source(const char* path)
 {
