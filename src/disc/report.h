@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Host-only diagnostics of the CD-ROM access: one line each on standard
-// error, so that standard output keeps exactly the run's own lines.
+// The report line of the disc library: why a disc cannot be opened or read,
+// one line each on standard error (off any progress line), so that standard
+// output keeps exactly the program's own lines.
 #pragma once
 
 // Writes "tammix: " and the formatted text as one line to standard error.

@@ -53,8 +53,8 @@ bool read_user_data(int fd, int64_t offset, const SectorFormat& format, const ch
 // Sectors read ahead of the one asked for: a window of consecutive bytes
 // of one image file, filled by one read and handed out a sector at a time.
 // A stream read sector by sector then costs a system call per window
-// rather than per sector. It is all of the host's: the run still asks for
-// one sector at a time, in order.
+// rather than per sector. The caller still asks for one sector at a time, in
+// order.
 struct SectorReadAhead {
     int fd = -1;        // the file the window holds bytes of; -1 when empty
     int64_t start = 0;  // file offset of window[0]

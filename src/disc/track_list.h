@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// tammix --cdrom=SOURCE --tracks: the disc as tammix places it, one line
-// per track, so that a block can be found or converted between images.
+// The track table (tammix --tracks): the disc as its layout places it, one
+// line per track, so that a block can be found or converted between images.
 #pragma once
 
 #include <string>

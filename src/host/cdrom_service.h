@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The host's CD-ROM access: the six CD-ROM operations of base/cd_service.h
-// served from a disc image or a drive, chosen before the run.
+// served from a disc source of the disc library (an image or a drive),
+// chosen before the run, and the track list of that source.
 #pragma once
 
 #include <stdint.h>
