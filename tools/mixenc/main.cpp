@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "adpcm_writer.h"
+#include "codec/adpcm_encoder.h"
 #include "test_content.h"
 
 namespace {

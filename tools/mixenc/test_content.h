@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "strip_writer.h"
+#include "codec/strip_encoder.h"
 
 // Frame number `frame` (from 1) of the test picture, strips x 16 lines.
 SourcePicture test_picture(uint32_t frame, int strips);

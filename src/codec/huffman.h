@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "mixdecode/rainbow_tables.h"
+#include "codec/rainbow_tables.h"
 
 enum { HUFFMAN_PEEK_BITS = 12 };
 

@@ -7,9 +7,9 @@
 
 #include <vector>
 
-#include "adpcm_writer.h"
-#include "mixdecode/adpcm.h"
-#include "mixdecode/strip_decoder.h"
+#include "codec/adpcm_decoder.h"
+#include "codec/adpcm_encoder.h"
+#include "codec/strip_decoder.h"
 #include "test_content.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "strip_writer.h"
+#include "codec/strip_encoder.h"
 
 #include <math.h>
 #include <string.h>
 
-#include "mixdecode/rainbow_tables.h"
+#include "codec/rainbow_tables.h"
 
 // clang-format off
 const uint8_t COMMON_BASE_TABLES[128] = {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mixdecode/huffman.h"
+#include "codec/huffman.h"
 
 #include <string.h>
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "bit_writer.h"
+#include "codec/bit_writer.h"
 
 enum class StripConvention { correct, legacy };
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mixdecode/idct.h"
+#include "codec/idct.h"
 
 #include <math.h>
 
-#include "mixdecode/byte_clamp.h"
+#include "codec/byte_clamp.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "bit_writer.h"
-#include "mixdecode/huffman.h"
-#include "mixdecode/strip_decoder.h"
-#include "strip_writer.h"
+#include "codec/bit_writer.h"
+#include "codec/huffman.h"
+#include "codec/strip_decoder.h"
+#include "codec/strip_encoder.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mixdecode/strip_decoder.h"
+#include "codec/strip_decoder.h"
 
 #include <stddef.h>
 
@@ -7,9 +7,9 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "mixdecode/bit_reader.h"
-#include "mixdecode/huffman.h"
-#include "mixdecode/idct.h"
+#include "codec/bit_reader.h"
+#include "codec/huffman.h"
+#include "codec/idct.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "mixdecode/picture.h"
+#include "codec/picture.h"
 
 enum {
     STRIP_DCT_TABLES = 0xFF,  // loads both quantiser tables first
