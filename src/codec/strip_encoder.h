@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// RAINBOW strips written the way the common encoder lays them out: header,
-// the quantiser tables for an FF strip, the entropy data, and in the
-// correct convention an alignment byte, a dummy word and six guard bytes.
+// Pictures into RAINBOW strips, laid out the way the common encoder lays
+// them out: header, the quantiser tables for an FF strip, the entropy
+// data, and in the correct convention an alignment byte, a dummy word and
+// six guard bytes.
 #pragma once
 
 #include <stdint.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "codec/bit_writer.h"
+#include "codec/picture.h"
 
 enum class StripConvention { correct, legacy };
 
@@ -16,15 +18,6 @@ enum class StripConvention { correct, legacy };
 std::vector<uint8_t> strip_assemble(uint8_t type, const uint8_t* tables, const BitWriter& entropy,
                                     StripConvention convention);
 
-// The base tables of the common encoder, luma then chroma, natural order.
-extern const uint8_t COMMON_BASE_TABLES[128];
-
-// Planes of a picture to encode: Y 256 x height, U and V 128 x height / 2.
-struct SourcePicture {
-    int height = 0;
-    std::vector<uint8_t> y, u, v;
-};
-
-// One picture as FF strips, each opening with a rescale code of scale
-// 0 (finest) .. 15: the picture's video chunk.
-std::vector<uint8_t> encode_picture(const SourcePicture& picture, int scale);
+// One picture as FF strips with the common base tables, each opening with
+// a rescale code of scale 0 (finest) .. 15: the picture's video chunk.
+std::vector<uint8_t> encode_picture(const Picture& picture, int scale);
