@@ -1,11 +1,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Every include of the product's sources points down or sideways, never up:
 #   base      includes base only (it is beneath everything);
+#   codec     includes base and codec (it knows nothing of files or MIX);
 #   core      includes base and core; only core/run (the top of the core)
 #             includes core/run;
 #   dos       includes base, core and dos;
 #   mixinfo   includes base, the core's MIX format and mixinfo;
-#   mixdecode includes base, the core's MIX format, mixinfo and mixdecode;
+#   mixdecode includes base, the core's MIX format, codec, mixinfo and
+#             mixdecode;
 #   host      includes base, core and host.
 # Run as: cmake -DSRC=<the src folder> -P check_includes.cmake
 if(NOT SRC)
@@ -13,11 +15,12 @@ if(NOT SRC)
 endif()
 
 set(allowed_base "base/")
+set(allowed_codec "base/;codec/")
 set(allowed_core "base/;core/cdrom/;core/movie/;core/mix/")
 set(allowed_core_run "base/;core/")
 set(allowed_dos "base/;core/;dos/")
 set(allowed_mixinfo "base/;core/mix/mix_format.h;mixinfo/")
-set(allowed_mixdecode "base/;core/mix/mix_format.h;mixinfo/;mixdecode/;host/progress/")
+set(allowed_mixdecode "base/;core/mix/mix_format.h;codec/;mixinfo/;mixdecode/;host/progress/")
 set(allowed_host "base/;core/;host/")
 
 file(GLOB_RECURSE sources RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp ${SRC}/*.in)
@@ -25,6 +28,8 @@ set(broken "")
 foreach(source ${sources})
   if(source MATCHES "^base/")
     set(allowed ${allowed_base})
+  elseif(source MATCHES "^codec/")
+    set(allowed ${allowed_codec})
   elseif(source MATCHES "^core/run/")
     set(allowed ${allowed_core_run})
   elseif(source MATCHES "^core/")
