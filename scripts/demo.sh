@@ -1,10 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs what is missing, builds every program, makes a sample disc (a
-# mixed-mode CUE/BIN: an audio track, then a data track holding a movie of
-# RAINBOW pictures and ADPCM sound, a moving test card and a tone written
-# by the test encoder), converts its movie to sample/SAMPLE.MIX and draws
-# the movie's contact sheet, sample/SAMPLE.png.
+# Installs what is missing, builds every program, then makes the sample disc,
+# converts its movie and draws its contact sheet (scripts/make-sample.sh):
+# sample/disc.cue, sample/SAMPLE.MIX, sample/SAMPLE.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -12,14 +10,4 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # CMake's own variable sets how many jobs build at once; by default, one a CPU.
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 cmake --build build
-mkdir -p sample
-read -r block frames < <(build/tools/mkdisc/tammix-mkdisc --format=cue \
-  --movie=frames=300,content=testcard sample/disc | sed -n 's/^block=\([0-9]*\) frames=\([0-9]*\)$/\1 \2/p')
-echo "Sample disc: sample/disc.cue, movie at block $block, $frames frames"
-echo "\$ tammix --cdrom=disc.cue SAMPLE.MIX $block $frames"
-cd sample
-../build/src/host/tammix --cdrom=disc.cue SAMPLE.MIX "$block" "$frames"
-echo "Written: sample/SAMPLE.MIX ($(stat -c %s SAMPLE.MIX) bytes)"
-echo "\$ mixdecode SAMPLE.MIX --sheet=SAMPLE.png"
-../build/src/mixdecode/mixdecode SAMPLE.MIX --sheet=SAMPLE.png
-echo "Contact sheet of the movie: sample/SAMPLE.png"
+exec scripts/make-sample.sh
