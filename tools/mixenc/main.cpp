@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/version.h"
 #include "codec/adpcm_encoder.h"
 #include "codec/strip_encoder.h"
 #include "codec/strip_format.h"
@@ -19,6 +20,7 @@ namespace {
 const char USAGE[] = "usage: tammix-mixenc [--frames=N] [--strips=S] [--scale=Q] [--sound=none|mono|stereo]\n"
                      "                     [--audio=BYTES] [--rate=HZ] [--hz=HZ] [--cycle=C]\n"
                      "                     [--palette] OUT.iso\n"
+                     "       tammix-mixenc --help | --version\n"
                      "Writes a test movie (N frames of S strips at quantiser scale Q, a sine of\n"
                      "HZ sampled at rate HZ, BYTES of ADPCM a frame) as a plain ISO image;\n"
                      "with --cycle the pictures repeat every C frames (quicker for long movies);\n"
@@ -90,7 +92,10 @@ int main(int argc, char** argv)
             sound = a + 8;
         } else if (strcmp(a, "--help") == 0) {
             fputs(USAGE, stdout);
-            return 0;
+            return fflush(stdout) == 0 ? 0 : 1;
+        } else if (strcmp(a, "--version") == 0) {
+            fputs("tammix-mixenc (tammix) " TAMMIX_VERSION "\n", stdout);
+            return fflush(stdout) == 0 ? 0 : 1;
         } else if (a[0] == '-' || out_path) {
             fputs(USAGE, stderr);
             return 2;
