@@ -3,7 +3,7 @@
 
 #include <stddef.h>
 
-#include "mixdecode/byte_clamp.h"
+#include "codec/byte_clamp.h"
 
 void ycbcr_to_rgb(int y, int cb, int cr, uint8_t* rgb)
 {

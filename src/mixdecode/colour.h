@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "mixdecode/picture.h"
+#include "codec/picture.h"
 
 // rgb: 3 bytes a pixel, PICTURE_WIDTH x picture.height pixels, rows in order.
 void picture_to_rgb(const Picture& picture, std::vector<uint8_t>& rgb);

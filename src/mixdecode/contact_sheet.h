@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "mixdecode/picture.h"
+#include "codec/picture.h"
 
 struct ContactSheet {
     int columns = 0, rows = 0;

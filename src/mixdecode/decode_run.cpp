@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "codec/adpcm_decoder.h"
+#include "codec/strip_decoder.h"
 #include "core/mix/mix_format.h"
-#include "mixdecode/adpcm.h"
 #include "mixdecode/colour.h"
 #include "mixdecode/contact_sheet.h"
 #include "mixdecode/mix_pieces.h"
 #include "mixdecode/png_writer.h"
-#include "mixdecode/strip_decoder.h"
 #include "mixdecode/wav_writer.h"
 #include "mixdecode/y4m_writer.h"
 #include "mixinfo/byte_source.h"

@@ -6,7 +6,7 @@
 
 #include <stdio.h>
 
-#include "mixdecode/picture.h"
+#include "codec/picture.h"
 
 bool y4m_write_header(FILE* out, int height, unsigned fps);
 bool y4m_write_frame(FILE* out, const Picture& picture);

@@ -1,12 +1,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Every include of the product's sources points down or sideways, never up:
 #   base      includes base only (it is beneath everything);
+#   codec     includes base and codec (it knows nothing of files or MIX);
 #   core      includes base and core; only core/run (the top of the core)
 #             includes core/run;
 #   dos       includes base, core and dos;
 #   mixinfo   includes base, the core's MIX format and mixinfo;
-#   mixdecode includes base, the core's MIX format, mixinfo, mixdecode and
-#             progress;
+#   mixdecode includes base, the core's MIX format, codec, mixinfo,
+#             mixdecode and progress;
 #   progress  includes base and progress;
 #   disc      includes base, progress and disc: no program, nothing of MIX;
 #   host      includes base, core, progress, disc and host.
@@ -17,11 +18,12 @@ if(NOT SRC)
 endif()
 
 set(allowed_base "base/")
+set(allowed_codec "base/;codec/")
 set(allowed_core "base/;core/cdrom/;core/movie/;core/mix/")
 set(allowed_core_run "base/;core/")
 set(allowed_dos "base/;core/;dos/")
 set(allowed_mixinfo "base/;core/mix/mix_format.h;mixinfo/")
-set(allowed_mixdecode "base/;core/mix/mix_format.h;mixinfo/;mixdecode/;progress/")
+set(allowed_mixdecode "base/;core/mix/mix_format.h;codec/;mixinfo/;mixdecode/;progress/")
 set(allowed_progress "base/;progress/")
 set(allowed_disc "base/;progress/;disc/")
 set(allowed_host "base/;core/;progress/;disc/;host/")
@@ -31,6 +33,8 @@ set(broken "")
 foreach(source ${sources})
   if(source MATCHES "^base/")
     set(allowed ${allowed_base})
+  elseif(source MATCHES "^codec/")
+    set(allowed ${allowed_codec})
   elseif(source MATCHES "^core/run/")
     set(allowed ${allowed_core_run})
   elseif(source MATCHES "^core/")

@@ -99,7 +99,7 @@ double luma_psnr(const std::vector<uint8_t>& y4m, size_t header, int frame, int 
     const size_t luma = 256u * 16 * strips;
     const size_t frame_bytes = 6 + luma * 3 / 2;
     const uint8_t* y = y4m.data() + header + (frame - 1) * frame_bytes + 6;
-    const SourcePicture original = test_picture(static_cast<uint32_t>(frame), strips);
+    const Picture original = test_picture(static_cast<uint32_t>(frame), strips);
     double sum = 0;
     for (size_t i = 0; i < luma; i++) {
         sum += (y[i] - original.y[i]) * (y[i] - original.y[i]);

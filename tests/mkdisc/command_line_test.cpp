@@ -31,6 +31,11 @@ TEST(CommandLine, BadInvocationsFailWithOneLineAndNoFiles)
         {"--movie=sizes=1:2,frames=1", "d"},
         {"--movie=frames=1,frames=2", "d"},
         {"--movie=color=red", "d"},
+        {"--movie=content=film", "d"},
+        {"--movie=content=testcard,video=100-200", "d"},
+        {"--movie=content=testcard,sizes=1:2", "d"},
+        {"--movie=content=testcard,stereo,audio=526", "d"},
+        {"--movie=content=testcard,content=random", "d"},
         {"--stream-out=", "d"},
         {"--movie=at=16,frames=5", "--movie=at=17", "d"},  // overlap
         {"--movie=at=449000,frames=2000", "d"},            // past the end of a CD

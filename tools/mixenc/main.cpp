@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "adpcm_writer.h"
+#include "base/version.h"
+#include "codec/adpcm_encoder.h"
+#include "codec/strip_encoder.h"
+#include "codec/strip_format.h"
 #include "test_content.h"
 
 namespace {
@@ -17,6 +20,7 @@ namespace {
 const char USAGE[] = "usage: tammix-mixenc [--frames=N] [--strips=S] [--scale=Q] [--sound=none|mono|stereo]\n"
                      "                     [--audio=BYTES] [--rate=HZ] [--hz=HZ] [--cycle=C]\n"
                      "                     [--palette] OUT.iso\n"
+                     "       tammix-mixenc --help | --version\n"
                      "Writes a test movie (N frames of S strips at quantiser scale Q, a sine of\n"
                      "HZ sampled at rate HZ, BYTES of ADPCM a frame) as a plain ISO image;\n"
                      "with --cycle the pictures repeat every C frames (quicker for long movies);\n"
@@ -47,8 +51,9 @@ void put16(std::vector<uint8_t>& out, size_t v)
 // colour indices 1 to 15 in runs of 16 pixels, then index 0 to the end.
 std::vector<uint8_t> with_palette_strip(const std::vector<uint8_t>& chunk)
 {
-    const size_t first_size = 4 + ((chunk[2] << 8) | chunk[3]) + 6;  // the correct convention
-    std::vector<uint8_t> out = {0xFF, 0xF0, 0, 0};
+    // The first strip in the correct convention: header, size, guard bytes.
+    const size_t first_size = STRIP_HEADER_SIZE + ((chunk[2] << 8) | chunk[3]) + STRIP_GUARD_BYTES;
+    std::vector<uint8_t> out = {STRIP_MARKER, STRIP_PALETTE_4, 0, 0};
     for (int line = 0; line < 16; line++) {
         for (int index = 1; index < 16; index++) {
             out.push_back(static_cast<uint8_t>(index << 4));
@@ -57,12 +62,12 @@ std::vector<uint8_t> with_palette_strip(const std::vector<uint8_t>& chunk)
         out.push_back(0x00);  // index 0, run field 0:
         out.push_back(15);    // 16 pixels
     }
-    const size_t size = out.size() - 4 + 2;
+    const size_t size = out.size() - STRIP_HEADER_SIZE + 2;
     out[2] = static_cast<uint8_t>(size >> 8);
     out[3] = static_cast<uint8_t>(size);
     // Zeros as the DCT strips end, so that the converter's segment count
     // (4 + size bytes, then up to an FF) finds the next header too.
-    out.insert(out.end(), 8, 0);
+    out.insert(out.end(), STRIP_DUMMY_WORD_BYTES + STRIP_GUARD_BYTES, 0);
     out.insert(out.end(), chunk.begin() + first_size, chunk.end());
     return out;
 }
@@ -87,7 +92,10 @@ int main(int argc, char** argv)
             sound = a + 8;
         } else if (strcmp(a, "--help") == 0) {
             fputs(USAGE, stdout);
-            return 0;
+            return fflush(stdout) == 0 ? 0 : 1;
+        } else if (strcmp(a, "--version") == 0) {
+            fputs("tammix-mixenc (tammix) " TAMMIX_VERSION "\n", stdout);
+            return fflush(stdout) == 0 ? 0 : 1;
         } else if (a[0] == '-' || out_path) {
             fputs(USAGE, stderr);
             return 2;

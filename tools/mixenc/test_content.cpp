@@ -3,13 +3,10 @@
 
 #include <math.h>
 
-SourcePicture test_picture(uint32_t frame, int strips)
+Picture test_picture(uint32_t frame, int strips)
 {
-    SourcePicture p;
-    p.height = strips * 16;
-    p.y.resize(static_cast<size_t>(256) * p.height);
-    p.u.resize(static_cast<size_t>(128) * (p.height / 2));
-    p.v.resize(p.u.size());
+    Picture p;
+    picture_resize(p, strips);
     const double t = frame * 0.15;
     // Broad waves and gradients: smooth enough for the transform to keep.
     for (int y = 0; y < p.height; y++) {

@@ -5,12 +5,10 @@
 
 #include <stdint.h>
 
-#include <vector>
-
-#include "strip_writer.h"
+#include "codec/picture.h"
 
 // Frame number `frame` (from 1) of the test picture, strips x 16 lines.
-SourcePicture test_picture(uint32_t frame, int strips);
+Picture test_picture(uint32_t frame, int strips);
 
 // Sample n of a sine of hz at rate, amplitude 12000.
 int16_t test_sine(uint64_t n, double hz, double rate);

@@ -38,6 +38,10 @@ const char USAGE_TEXT[] =
     "       stereo               the default audio size becomes 1052\n"
     "       seed=S               seed of the contents (default: the movie's number)\n"
     "       sizes=V:A/V:A/...    explicit per-frame sizes instead of frames/video/audio\n"
+    "       content=random|testcard\n"
+    "                            random: noise in the chunks (default); testcard: colour bars\n"
+    "                            and a moving square as RAINBOW pictures and a 440 Hz tone\n"
+    "                            as ADPCM sound, by the test encoder (video sizes its own)\n"
     "  --stream-out=PREFIX       also write movie i's stream bytes to PREFIX<i>.bin\n"
     "  --help                    show this text\n"
     "  --version                 show the version\n"
@@ -165,13 +169,21 @@ bool parse_movie_item(const std::string& item, MovieRequest& m, std::string& err
         if (!parse_number(value, UINT64_MAX, m.seed)) {
             return number_error(error, "seed=", value, UINT64_MAX);
         }
+    } else if (key == "content" && has_value) {
+        given = &m.content_given;
+        if (value != "random" && value != "testcard") {
+            error = "bad content='" + value + "': expected random or testcard";
+            return false;
+        }
+        m.content = value == "testcard" ? MovieContent::testcard : MovieContent::random;
     } else if (key == "sizes" && has_value) {
         given = &m.sizes_given;
         if (!parse_sizes(value, m.sizes, error)) {
             return false;
         }
     } else {
-        error = "unknown movie key '" + item + "' (expected at=, frames=, video=, audio=, stereo, seed=, sizes=)";
+        error =
+            "unknown movie key '" + item + "' (expected at=, frames=, video=, audio=, stereo, seed=, sizes=, content=)";
         return false;
     }
     if (*given) {
@@ -179,6 +191,21 @@ bool parse_movie_item(const std::string& item, MovieRequest& m, std::string& err
         return false;
     }
     *given = true;
+    return true;
+}
+
+// The encoder makes the video chunks; the sound is whole ADPCM bytes, in
+// groups of 4 when stereo.
+bool check_test_card(const MovieRequest& m, std::string& error)
+{
+    if (m.video_given || m.sizes_given) {
+        error = "content=testcard makes its own video chunks: give no video= or sizes=";
+        return false;
+    }
+    if (m.stereo && movie_audio_size(m) % 4 != 0) {
+        error = "content=testcard with stereo needs audio= a multiple of 4";
+        return false;
+    }
     return true;
 }
 
@@ -199,6 +226,9 @@ bool parse_movie(const std::string& request, MovieRequest& m, std::string& error
     if (m.sizes_given && (m.frames_given || m.video_given || m.audio_given)) {
         error = "sizes= stands instead of frames=, video= and audio=";
         return false;
+    }
+    if (m.content == MovieContent::testcard) {
+        return check_test_card(m, error);
     }
     return true;
 }

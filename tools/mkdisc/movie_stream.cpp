@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "movie_stream.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint64_t STREAM_SIZES = 1;
@@ -31,8 +33,15 @@ void make_record(MovieReader& reader)
     r[1] = static_cast<uint8_t>(fs.video >> 8);
     r[2] = static_cast<uint8_t>(fs.audio);
     r[3] = static_cast<uint8_t>(fs.audio >> 8);
-    video_chunk_fill(reader.content, r + 4, fs.video);
-    prng_fill(reader.content, r + 4 + fs.video, fs.audio);
+    const std::vector<std::vector<uint8_t>>& pictures = reader.movie->pictures;
+    if (pictures.empty()) {
+        video_chunk_fill(reader.content, r + 4, fs.video);
+        prng_fill(reader.content, r + 4 + fs.video, fs.audio);
+    } else {
+        const std::vector<uint8_t>& chunk = pictures[(reader.next_frame - 1) % pictures.size()];
+        std::copy(chunk.begin(), chunk.end(), r + 4);
+        tone_chunk(reader.tone, reader.movie->stereo, r + 4 + fs.video, fs.audio);
+    }
     reader.record_pos = 0;
 }
 
@@ -74,18 +83,28 @@ void video_chunk_fill(Prng& prng, uint8_t* out, size_t size)
     }
 }
 
+uint32_t movie_audio_size(const MovieRequest& request)
+{
+    return request.audio_given || !request.stereo ? request.audio : 1052;
+}
+
 Movie movie_from_request(const MovieRequest& request, uint32_t number)
 {
     Movie movie;
     movie.at = request.at;
     movie.seed = request.seed_given ? request.seed : number;
+    const uint32_t audio = movie_audio_size(request);
     if (request.sizes_given) {
         movie.sizes = request.sizes;
-    } else {
-        uint32_t audio = request.audio;
-        if (!request.audio_given && request.stereo) {
-            audio = 1052;
+    } else if (request.content == MovieContent::testcard) {
+        movie.pictures = encode_test_card(request.frames);
+        movie.stereo = request.stereo;
+        movie.sizes.resize(request.frames);
+        for (size_t i = 0; i < movie.sizes.size(); ++i) {
+            movie.sizes[i].video = static_cast<uint16_t>(movie.pictures[i % movie.pictures.size()].size());
+            movie.sizes[i].audio = static_cast<uint16_t>(audio);
         }
+    } else {
         Prng prng = prng_seeded(movie.seed, STREAM_SIZES);
         movie.sizes.resize(request.frames);
         for (FrameSize& fs : movie.sizes) {
@@ -113,6 +132,7 @@ void movie_reader_start(MovieReader& reader, const Movie& movie)
     reader.record.clear();
     reader.record_pos = 0;
     reader.remaining = movie.length;
+    reader.tone = Tone{};
 }
 
 size_t movie_reader_take(MovieReader& reader, uint8_t* out, size_t n)

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Tamsel streams made up for tests: frame records of a video chunk with the
-// segment structure the converter counts, and an audio chunk of noise.
+// segment structure the converter counts, and an audio chunk of noise; or,
+// with content=testcard, of real pictures and sound from the test encoder.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "encoded_content.h"
 #include "prng.h"
 
 struct FrameSize {
@@ -14,8 +16,12 @@ struct FrameSize {
     uint16_t audio;
 };
 
+enum class MovieContent { random, testcard };
+
 // One movie as the command line describes it, before placement.
 struct MovieRequest {
+    MovieContent content = MovieContent::random;
+    bool content_given = false;
     bool at_given = false;
     uint32_t at = 0;  // sector offset from the data track's INDEX 01
     bool frames_given = false;
@@ -38,7 +44,15 @@ struct Movie {
     uint64_t seed = 0;
     std::vector<FrameSize> sizes;
     uint64_t length = 0;  // bytes of all frame records
+    // content=testcard: the video chunks frame i takes in turn (i modulo
+    // their count), and whether the tone is stereo. Empty for random content.
+    std::vector<std::vector<uint8_t>> pictures;
+    bool stereo = false;
 };
+
+// The audio chunk size of every frame: audio= when given, else 526, or 1052
+// for stereo.
+uint32_t movie_audio_size(const MovieRequest& request);
 
 // Settles the sizes of movie number `number` (from 1): explicit ones as
 // given, otherwise drawn from the movie's seed. `at` is left to the caller.
@@ -57,6 +71,7 @@ struct MovieReader {
     std::vector<uint8_t> record;
     size_t record_pos = 0;
     uint64_t remaining = 0;
+    Tone tone;
 };
 
 void movie_reader_start(MovieReader& reader, const Movie& movie);

@@ -8,7 +8,7 @@
 
 void print_usage()
 {
-    print_line("PC-FX CDROM Tamsel -> MIX file converter Version " TAMMIX_SHORT_VERSION);
+    print_line("PC-FX CDROM Tamsel -> MIX file converter Version " TAMMIX_VERSION);
     print_line("Copyright (C) the tammix developers. Licence: GPL-3.0-or-later (see LICENSE).");
     print_line("Usage : tammix filename CDROM_block_address total_frames [FPS] [Sampling_rate]");
     print_line("Sampling rate = 0: no sound, 1: 3945, 2: 7890, 3: 15780, 4: 31560 (Mono)");

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "mixdecode/adpcm.h"
-#include "mixdecode/strip_decoder.h"
+#include "codec/adpcm_decoder.h"
+#include "codec/strip_decoder.h"
 
 std::string check_chunk(const uint8_t* data, size_t size)
 {

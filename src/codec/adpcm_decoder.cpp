@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mixdecode/adpcm.h"
+#include "codec/adpcm_decoder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "mixdecode/adpcm.h"
+#include "codec/adpcm_decoder.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "adpcm_writer.h"
+#include "codec/adpcm_encoder.h"
 
 namespace {
 

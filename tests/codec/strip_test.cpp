@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "bit_writer.h"
-#include "mixdecode/huffman.h"
-#include "mixdecode/strip_decoder.h"
-#include "strip_writer.h"
+#include "codec/bit_writer.h"
+#include "codec/strip_decoder.h"
+#include "codec/strip_encoder.h"
 
 namespace {
 
@@ -96,35 +95,6 @@ void expect_clean(const FrameResult& r, int strips)
     EXPECT_EQ(r.strips_found, strips);
     EXPECT_EQ(r.damaged_strips, 0) << r.why;
     EXPECT_FALSE(r.extra_strips) << r.why;
-}
-
-TEST(HuffmanTables, EveryTwelveBitPatternHasACode)
-{
-    const HuffmanList* lists[] = {&HUFFMAN_DC_Y, &HUFFMAN_DC_UV, &HUFFMAN_AC_Y, &HUFFMAN_AC_UV};
-    for (const HuffmanList* list : lists) {
-        int total = 0;
-        for (int b : list->bits) {
-            total += b;
-        }
-        EXPECT_EQ(total, list->count);
-        HuffmanTable table;
-        ASSERT_TRUE(huffman_build(*list, table));
-        for (int i = 0; i < 4096; i++) {
-            ASSERT_NE(table.length[i], 0) << i;
-        }
-    }
-    // Codes the sheet writes out.
-    const RainbowHuffman& h = rainbow_huffman();
-    EXPECT_EQ(h.dc_y.symbol[0xF60], 0x0F);  // 1111011
-    EXPECT_EQ(h.dc_y.length[0xF60], 7);
-    EXPECT_EQ(h.dc_y.symbol[0xFA0], 0x14);   // 111110100
-    EXPECT_EQ(h.ac_y.symbol[0xF80], 0x00);   // 11111: EOB
-    EXPECT_EQ(h.ac_y.symbol[0xF77], 0xF1);   // 111101110111
-    EXPECT_EQ(h.ac_y.symbol[0xEF0], 0x09);   // 11101111000
-    EXPECT_EQ(h.ac_y.symbol[0xF7F], 0x10);   // 111101111111: ZRL
-    EXPECT_EQ(h.ac_uv.symbol[0xF10], 0x06);  // 111100010000
-    EXPECT_EQ(h.ac_uv.symbol[0xEE0], 0x32);  // 111011100
-    EXPECT_EQ(h.dc_uv.symbol[0xFF0], 0x09);  // 11111111
 }
 
 TEST(StripExamples, FlatStripAtLevel100)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One decoded picture: 256 pixels wide, 16 lines a strip; Y full size, U
-// and V one sample for each 2 x 2 pixels, all full range.
+// A picture as the decoder gives it and the encoder takes it: 256 pixels
+// wide, 16 lines a strip; Y full size, U and V one sample for each 2 x 2
+// pixels, all full range.
 #pragma once
 
 #include <stdint.h>

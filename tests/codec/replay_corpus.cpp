@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The decoders' fuzz corpus replayed in every build.
-//   mixdecode_corpus_replay FOLDER...
+//   codec_corpus_replay FOLDER...
 #include "chunk_check.h"
 #include "corpus_replay.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mixdecode/rainbow_tables.h"
+#include "codec/rainbow_tables.h"
 
 namespace {
 

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mixdecode/idct.h"
+#include "codec/idct.h"
 
-#include <math.h>
-
-#include "mixdecode/byte_clamp.h"
+#include "codec/byte_clamp.h"
+#include "codec/dct_basis.h"
 
 namespace {
 
-// basis[u][x] = c(u) cos((2x + 1) u pi / 16), c(0) = 1 / sqrt 2, else 1.
+// The basis as floats, and the pattern of each coefficient.
 struct Basis {
     float cosine[8][8];
     // The 64 output samples one coefficient of value 1 adds: for blocks
@@ -19,12 +18,9 @@ const Basis& basis()
 {
     static Basis b;
     static bool made = [] {
-        const double pi = acos(-1.0);
         for (int u = 0; u < 8; u++) {
-            for (int x = 0; x < 8; x++) {
-                const double c = u == 0 ? sqrt(0.5) : 1.0;
-                b.cosine[u][x] = static_cast<float>(c * cos((2 * x + 1) * u * pi / 16));
-            }
+            for (int x = 0; x < 8; x++)
+                b.cosine[u][x] = static_cast<float>(dct_basis(u, x));
         }
         for (int k = 0; k < 64; k++) {
             for (int y = 0; y < 8; y++) {

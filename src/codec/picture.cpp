@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mixdecode/picture.h"
+#include "codec/picture.h"
 
 #include <stddef.h>
 

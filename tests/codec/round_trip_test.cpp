@@ -7,9 +7,10 @@
 
 #include <vector>
 
-#include "adpcm_writer.h"
-#include "mixdecode/adpcm.h"
-#include "mixdecode/strip_decoder.h"
+#include "codec/adpcm_decoder.h"
+#include "codec/adpcm_encoder.h"
+#include "codec/strip_decoder.h"
+#include "codec/strip_encoder.h"
 #include "test_content.h"
 
 namespace {
@@ -34,7 +35,7 @@ class PictureRoundTrip : public ::testing::TestWithParam<PictureCase> {};
 TEST_P(PictureRoundTrip, DecodesCloseToTheOriginal)
 {
     const PictureCase& c = GetParam();
-    const SourcePicture original = test_picture(3, 15);
+    const Picture original = test_picture(3, 15);
     const std::vector<uint8_t> chunk = encode_picture(original, c.scale);
     RainbowState state;
     Picture decoded;

@@ -8,16 +8,8 @@
 
 #include <string>
 
-#include "mixdecode/picture.h"
-
-enum {
-    STRIP_DCT_TABLES = 0xFF,  // loads both quantiser tables first
-    STRIP_DCT = 0xF8,
-    STRIP_PALETTE_4 = 0xF0,  // F0..F3: 4, 3, 2, 1 bits of run length
-    STRIP_PALETTE_1 = 0xF3,
-    STRIP_HEADER_SIZE = 4,
-    QUANT_TABLE_BYTES = 64,
-};
+#include "codec/picture.h"
+#include "codec/strip_format.h"
 
 // What the chip keeps from strip to strip and from picture to picture.
 struct RainbowState {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mixdecode/strip_decoder.h"
+#include "codec/strip_decoder.h"
 
 #include <stddef.h>
 
@@ -7,9 +7,11 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "mixdecode/bit_reader.h"
-#include "mixdecode/huffman.h"
-#include "mixdecode/idct.h"
+#include "codec/bit_reader.h"
+#include "codec/huffman.h"
+#include "codec/idct.h"
+#include "codec/quantiser.h"
+#include "codec/value_bits.h"
 
 namespace {
 
@@ -45,33 +47,17 @@ inline unsigned decode_symbol(BitReader& r, const HuffmanTable& table)
     return table.symbol[peek];
 }
 
-// The value of s raw bits: the upper half positive, the lower half negative.
+// The value bits after size category s.
 inline int extend(BitReader& r, unsigned s)
 {
     if (s == 0)
         return 0;
-    const int bits = static_cast<int>(bit_reader_take(r, static_cast<int>(s)));
-    return bits < (1 << (s - 1)) ? bits - ((1 << s) - 1) : bits;
+    return value_of_bits(static_cast<int>(bit_reader_take(r, static_cast<int>(s))), s);
 }
 
 inline int16_t wrap16(int value)
 {
     return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
-}
-
-uint8_t clamp_table(int value)
-{
-    return static_cast<uint8_t>(value < 1 ? 1 : (value > 254 ? 254 : value));
-}
-
-void rescale(RainbowState& s, unsigned factor)
-{
-    for (int i = 0; i < 64; i++) {
-        s.work_y[i] = clamp_table((s.base_y[i] * factor) >> 2);
-        s.work_uv[i] = clamp_table((s.base_uv[i] * factor) >> 2);
-    }
-    // The chroma DC step ignores the factor.
-    s.work_uv[0] = clamp_table(s.base_uv[0] >> 2);
 }
 
 // A luma DC symbol; rescale codes before it take effect on the way.
@@ -81,7 +67,7 @@ unsigned luma_dc_symbol(RainbowState& s, BitReader& r, const RainbowHuffman& h)
         const unsigned symbol = decode_symbol(r, h.dc_y);
         if (symbol < RAINBOW_SYMBOL_RESCALE)
             return symbol;
-        rescale(s, symbol - RAINBOW_SYMBOL_RESCALE);
+        rescale_tables(s.base_y, s.base_uv, symbol - RAINBOW_SYMBOL_RESCALE, s.work_y, s.work_uv);
     }
 }
 
@@ -150,14 +136,13 @@ void decode_macroblocks(RainbowState& s, BitReader& r, Picture& p, int strip)
             pred_y = pred_u = pred_v = 0;
             continue;
         }
-        // Luma blocks go down the left column first, then the right one.
         for (int block = 0; block < 4; block++) {
             if (block > 0)
                 symbol = luma_dc_symbol(s, r, h);
             // A null run inside a macroblock is taken as no difference.
             if (symbol == RAINBOW_SYMBOL_NULL_RUN)
                 symbol = 0;
-            uint8_t* out = luma + (block & 1) * 8 * PICTURE_WIDTH + mb * 16 + (block >> 1) * 8;
+            uint8_t* out = luma + mb * 16 + luma_block_offset(block, PICTURE_WIDTH);
             decode_block(r, symbol, pred_y, s.work_y, h.ac_y, out, PICTURE_WIDTH);
         }
         const size_t at = chroma + mb * 8;
@@ -265,7 +250,7 @@ size_t find_strip_header(const uint8_t* chunk, size_t size, size_t from)
 {
     size_t i = from;
     while (i + 1 < size) {
-        if (chunk[i] != 0xFF) {
+        if (chunk[i] != STRIP_MARKER) {
             i++;
             continue;
         }

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "mixdecode/adpcm.h"
+#include "codec/adpcm_decoder.h"
 
 // Encodes an even number of samples into samples / 2 bytes, low nibble first.
 std::vector<uint8_t> adpcm_encode(AdpcmChannel& channel, const int16_t* samples, size_t count);

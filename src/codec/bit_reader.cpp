@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mixdecode/bit_reader.h"
+#include "codec/bit_reader.h"
 
 void bit_reader_start(BitReader& r, const uint8_t* data, size_t end, size_t start)
 {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "bit_writer.h"
+#include "codec/bit_writer.h"
 
 namespace {
 

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The value bits after a size category s (0 .. 9): s raw bits, the upper
+// half of them the positive values, the lower half the negative ones.
+#pragma once
+
+// The size category of a value: how many bits its magnitude takes.
+inline int value_category(int value)
+{
+    int magnitude = value < 0 ? -value : value;
+    int s = 0;
+    while (magnitude) {
+        s++;
+        magnitude >>= 1;
+    }
+    return s;
+}
+
+// The s raw bits that stand for value.
+inline unsigned value_bits(int value, int s)
+{
+    return value >= 0 ? static_cast<unsigned>(value) : static_cast<unsigned>(value + (1 << s) - 1);
+}
+
+// The value s raw bits stand for (s > 0).
+inline int value_of_bits(int bits, unsigned s)
+{
+    return bits < (1 << (s - 1)) ? bits - ((1 << s) - 1) : bits;
+}
