@@ -15,7 +15,6 @@
 #include "codec/adpcm_decoder.h"
 #include "codec/strip_decoder.h"
 #include "core/mix/mix_format.h"
-#include "host/progress/progress_line.h"
 #include "mixdecode/colour.h"
 #include "mixdecode/contact_sheet.h"
 #include "mixdecode/mix_pieces.h"
@@ -24,6 +23,7 @@
 #include "mixdecode/y4m_writer.h"
 #include "mixinfo/byte_source.h"
 #include "mixinfo/mix_reader.h"
+#include "progress/progress_line.h"
 
 namespace {
 

@@ -6,9 +6,12 @@
 #             includes core/run;
 #   dos       includes base, core and dos;
 #   mixinfo   includes base, the core's MIX format and mixinfo;
-#   mixdecode includes base, the core's MIX format, codec, mixinfo and
-#             mixdecode;
-#   host      includes base, core and host.
+#   mixdecode includes base, the core's MIX format, codec, mixinfo,
+#             mixdecode and progress;
+#   progress  includes base and progress;
+#   disc      includes base, progress and disc: no program, nothing of MIX;
+#   host      includes base, core, progress, disc and host.
+# and inside disc, only the table of formats includes a format's folder.
 # Run as: cmake -DSRC=<the src folder> -P check_includes.cmake
 if(NOT SRC)
   message(FATAL_ERROR "give -DSRC=<the src folder>")
@@ -20,8 +23,10 @@ set(allowed_core "base/;core/cdrom/;core/movie/;core/mix/")
 set(allowed_core_run "base/;core/")
 set(allowed_dos "base/;core/;dos/")
 set(allowed_mixinfo "base/;core/mix/mix_format.h;mixinfo/")
-set(allowed_mixdecode "base/;core/mix/mix_format.h;codec/;mixinfo/;mixdecode/;host/progress/")
-set(allowed_host "base/;core/;host/")
+set(allowed_mixdecode "base/;core/mix/mix_format.h;codec/;mixinfo/;mixdecode/;progress/")
+set(allowed_progress "base/;progress/")
+set(allowed_disc "base/;progress/;disc/")
+set(allowed_host "base/;core/;progress/;disc/;host/")
 
 file(GLOB_RECURSE sources RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp ${SRC}/*.in)
 set(broken "")
@@ -40,6 +45,10 @@ foreach(source ${sources})
     set(allowed ${allowed_mixinfo})
   elseif(source MATCHES "^mixdecode/")
     set(allowed ${allowed_mixdecode})
+  elseif(source MATCHES "^progress/")
+    set(allowed ${allowed_progress})
+  elseif(source MATCHES "^disc/")
+    set(allowed ${allowed_disc})
   elseif(source MATCHES "^host/")
     set(allowed ${allowed_host})
   else()
@@ -58,6 +67,23 @@ foreach(source ${sources})
     endforeach()
     if(NOT ok)
       list(APPEND broken "${source} includes \"${included}\"")
+    endif()
+  endforeach()
+endforeach()
+
+# Inside disc: a format's folder includes the root and itself; the root
+# includes no format's folder, but for the table of formats.
+foreach(source ${sources})
+  if(NOT source MATCHES "^disc/")
+    continue()
+  endif()
+  string(REGEX MATCH "^disc/[^/]+/" own "${source}")
+  file(STRINGS ${SRC}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"disc/[^/\"]+/")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" included "${line}")
+    string(FIND "${included}" "${own}" at)
+    if(NOT (own AND at EQUAL 0) AND NOT source STREQUAL "disc/disc_formats.cpp")
+      list(APPEND broken "${source} includes \"${included}\" (another format's folder)")
     endif()
   endforeach()
 endforeach()

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/progress/progress_line.h"
+#include "progress/progress_line.h"
 
 namespace {
 

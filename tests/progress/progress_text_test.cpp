@@ -3,7 +3,7 @@
 // while it is unknown.
 #include <gtest/gtest.h>
 
-#include "host/progress/progress_text.h"
+#include "progress/progress_text.h"
 
 namespace {
 

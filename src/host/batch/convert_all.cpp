@@ -13,9 +13,9 @@
 #include "host/batch/movie_outcome.h"
 #include "host/batch/movie_run.h"
 #include "host/platform/work_lock.h"
-#include "host/progress/progress_line.h"
 #include "host/scan/scan_disc.h"
 #include "host/scan/scan_table.h"
+#include "progress/progress_line.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include "core/run/entry.h"
-#include "host/cdrom/host_cdrom.h"
-#include "host/progress/progress_line.h"
+#include "host/cdrom_service.h"
+#include "progress/progress_line.h"
 
 namespace {
 

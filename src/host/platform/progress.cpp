@@ -6,7 +6,7 @@
 #include <stdint.h>
 
 #include "base/sys.h"
-#include "host/progress/progress_line.h"
+#include "progress/progress_line.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "host/platform/progress.h"
 #include "host/platform/sys_posix.h"
 #include "host/platform/work_lock.h"
-#include "host/progress/progress_line.h"
+#include "progress/progress_line.h"
 
 namespace {
 

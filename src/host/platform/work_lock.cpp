@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "base/sys.h"
-#include "host/progress/progress_line.h"
+#include "progress/progress_line.h"
 
 static int held_fd = -1;
 static bool settled = false;  // work_lock_hold_for_run has decided

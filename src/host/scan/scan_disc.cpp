@@ -10,10 +10,10 @@
 
 #include "base/cd_service.h"
 #include "core/cdrom/drive_check.h"
-#include "host/cdrom/host_cdrom.h"
-#include "host/progress/progress_line.h"
+#include "host/cdrom_service.h"
 #include "host/scan/scan_table.h"
 #include "host/scan/scanner.h"
+#include "progress/progress_line.h"
 
 namespace {
 

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "disc/disc_layout.h"
+
+#include <algorithm>
+
+const LaidExtent* find_extent(const DiscLayout& layout, int32_t lsn)
+{
+    auto after = std::upper_bound(layout.extents.begin(), layout.extents.end(), lsn,
+                                  [](int32_t n, const LaidExtent& e) { return n < e.first; });
+    if (after == layout.extents.begin()) {
+        return nullptr;
+    }
+    const LaidExtent* extent = &*(after - 1);
+    return lsn - extent->first < extent->count ? extent : nullptr;
+}
+
+std::string why_off_disc(int32_t lsn, int32_t leadout)
+{
+    if (lsn < 0) {
+        return "there are no sectors before sector 0";
+    }
+    if (lsn >= leadout) {
+        return "it lies past the lead-out (sector " + std::to_string(leadout) + ")";
+    }
+    return "";
+}
+
+std::string why_not_data(const DiscLayout& layout, int32_t lsn)
+{
+    const std::string off = why_off_disc(lsn, layout.leadout);
+    if (!off.empty()) {
+        return off;
+    }
+    const LaidExtent* extent = find_extent(layout, lsn);
+    if (extent == nullptr) {
+        return "no track holds it";
+    }
+    const LaidTrack& track = layout.tracks[extent->track];
+    if (extent->file < 0) {
+        return "it lies in a gap of track " + std::to_string(track.number) + " that no file holds";
+    }
+    if (!sector_is_data(*track.format)) {
+        return "it lies in track " + std::to_string(track.number) + ", which is " + track.format->name;
+    }
+    return "";
+}
+
+bool add_extent(DiscLayout* layout, int64_t* lsn, int64_t count, int track, int file, int64_t byte_offset,
+                std::string* why)
+{
+    if (*lsn + count > INT32_MAX) {
+        *why = "the disc has more sectors than a sector number can count";
+        return false;
+    }
+    if (count > 0) {
+        LaidExtent extent;
+        extent.first = static_cast<int32_t>(*lsn);
+        extent.count = static_cast<int32_t>(count);
+        extent.track = track;
+        extent.file = file;
+        extent.byte_offset = byte_offset;
+        layout->extents.push_back(extent);
+        *lsn += count;
+    }
+    return true;
+}

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One opened disc, an image or a drive. Each format's reader implements
+// this interface; a program reads the disc through it alone.
+#pragma once
+
+#include <stdint.h>
+#include <string>
+#include <vector>
+
+#include "base/cd_service.h"
+
+struct DiscLayout;
+
+// The sectors of one data track a run can read: from its INDEX 01 to the
+// sector after the last that a file holds.
+struct TrackRange {
+    int32_t first;
+    int32_t end;
+};
+
+class DiscSource {
+public:
+    std::string name;  // the path it was opened from, for messages
+
+    virtual ~DiscSource() = default;
+    // True when a disc is there to be read; images always are. Otherwise
+    // false, with *why saying what the drive reports.
+    virtual bool ready(std::string* why)
+    {
+        (void)why;
+        return true;
+    }
+    // Fills first/last track and lead-out from the table of contents; false
+    // (with *why) when there is none to read. An image answers from its
+    // layout.
+    virtual bool toc(DiscInfo* info, std::string* why);
+    // Puts the 2048 user-data bytes of data sector lsn in out[0..2047];
+    // false (with *why) for any other sector or a failed read.
+    virtual bool read(int32_t lsn, uint8_t* out, std::string* why) = 0;
+    // The same, answering with where the 2048 bytes stand: in the source's
+    // own buffer where it holds them (valid until its next read), otherwise
+    // in `scratch`. nullptr, with *why, on failure.
+    virtual const uint8_t* read_in_place(int32_t lsn, uint8_t* scratch, std::string* why)
+    {
+        return read(lsn, scratch, why) ? scratch : nullptr;
+    }
+    // The data tracks, in disc order; an image answers from its layout.
+    virtual std::vector<TrackRange> data_tracks() const;
+    // The descriptors of the image files it reads, to tell them from the
+    // files the run writes.
+    virtual std::vector<int> image_files() const { return {}; }
+    // Where its tracks and sectors lie, for the track list and for the
+    // check that keeps the output off its files; nullptr for a drive.
+    virtual const DiscLayout* layout() const { return nullptr; }
+};

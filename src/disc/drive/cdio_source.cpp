@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Drives and Nero NRG images, through libcdio.
+#include "disc/drive/cdio_source.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <cdio/cdio.h>
+#include <cdio/logging.h>
+#include <cdio/mmc.h>
+#include <cdio/mmc_ll_cmds.h>
+
+#include "disc/disc_layout.h"
+#include "disc/open_file.h"
+#include "disc/report.h"
+
+namespace {
+
+// libcdio logs its warnings ("++ WARN ...") as they happen; they are kept
+// here, the last few, and shown only with a failure they may explain.
+enum { KEPT_MESSAGES = 3 };
+std::string kept_messages[KEPT_MESSAGES];
+unsigned kept_count;
+cdio_log_handler_t libcdio_handler;
+
+void keep_message(cdio_log_level_t level, const char message[])
+{
+    if (level == CDIO_LOG_ASSERT) {
+        libcdio_handler(level, message);  // libcdio's own state is broken: let it stop
+        return;
+    }
+    if (level < CDIO_LOG_WARN) {
+        return;
+    }
+    std::string text(message);
+    text.erase(text.find_last_not_of(" \r\n") + 1);
+    kept_messages[kept_count++ % KEPT_MESSAGES] = text;
+}
+
+// The kept messages, oldest first, as " (a; b)", and forgets them.
+std::string take_messages()
+{
+    std::string text;
+    const unsigned first = kept_count > KEPT_MESSAGES ? kept_count - KEPT_MESSAGES : 0;
+    for (unsigned i = first; i < kept_count; i++) {
+        text += (text.empty() ? " (libcdio: " : "; ") + kept_messages[i % KEPT_MESSAGES];
+    }
+    kept_count = 0;
+    return text.empty() ? text : text + ")";
+}
+
+void install_log_handler()
+{
+    if (libcdio_handler == nullptr) {
+        libcdio_handler = cdio_log_set_handler(keep_message);
+    }
+    take_messages();
+}
+
+class CdioSource : public DiscSource {
+public:
+    CdIo_t* cdio = nullptr;
+    bool is_drive = false;
+    mutable DiscLayout disc;  // the table of contents as libcdio reads it, once asked for
+
+    // Tracks as libcdio places them; it tells no pregaps and no files.
+    const DiscLayout* layout() const override
+    {
+        if (!disc.tracks.empty()) {
+            return &disc;
+        }
+        const track_t first = cdio_get_first_track_num(cdio);
+        const track_t last = cdio_get_last_track_num(cdio);
+        const lsn_t leadout = cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK);
+        if (first == CDIO_INVALID_TRACK || last == CDIO_INVALID_TRACK || leadout == CDIO_INVALID_LSN) {
+            return nullptr;
+        }
+        for (track_t t = first; t <= last; t++) {
+            const track_format_t format = cdio_get_track_format(cdio, t);
+            LaidTrack track;
+            track.number = t;
+            track.format = format == TRACK_FORMAT_AUDIO ? &SECTOR_AUDIO
+                           : format == TRACK_FORMAT_XA  ? &SECTOR_MODE2_2048
+                                                        : &SECTOR_MODE1_2048;
+            track.start = track.index1 = cdio_get_track_lsn(cdio, t);
+            track.end = cdio_get_track_last_lsn(cdio, t) + 1;
+            disc.tracks.push_back(track);
+        }
+        disc.leadout = leadout;
+        if (!is_drive) {
+            disc.held.push_back(name);
+        }
+        take_messages();
+        return &disc;
+    }
+
+    ~CdioSource() override
+    {
+        if (cdio != nullptr) {
+            cdio_destroy(cdio);
+        }
+    }
+
+    bool ready(std::string* why) override
+    {
+        if (!is_drive) {
+            return true;
+        }
+        take_messages();
+        if (mmc_get_tray_status(cdio) == 1) {
+            *why = "the tray is open";
+            return false;
+        }
+        // Not every drive speaks MMC; one that cannot say it is ready may
+        // still show a table of contents.
+        if (mmc_test_unit_ready(cdio, 0) == DRIVER_OP_SUCCESS || cdio_get_first_track_num(cdio) != CDIO_INVALID_TRACK) {
+            return true;
+        }
+        *why = "no disc is ready in it" + take_messages();
+        return false;
+    }
+
+    bool toc(DiscInfo* info, std::string* why) override
+    {
+        take_messages();
+        const track_t first = cdio_get_first_track_num(cdio);
+        const track_t last = cdio_get_last_track_num(cdio);
+        const lsn_t leadout = cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK);
+        if (first == CDIO_INVALID_TRACK || last == CDIO_INVALID_TRACK || leadout == CDIO_INVALID_LSN) {
+            *why = "no table of contents can be read" + take_messages();
+            return false;
+        }
+        info->first_track = first;
+        info->last_track = last;
+        info->leadout_sector = leadout;
+        return true;
+    }
+
+    bool read(int32_t lsn, uint8_t* out, std::string* why) override
+    {
+        if (lsn < 0) {
+            *why = why_off_disc(lsn, 0);
+            return false;
+        }
+        take_messages();
+        // cdio_read_data_sectors, unlike cdio_read_mode1_sector, refuses
+        // audio sectors, pregaps and sectors past the lead-out.
+        const driver_return_code_t result = cdio_read_data_sectors(cdio, out, lsn, CDIO_CD_FRAMESIZE, 1);
+        if (result == DRIVER_OP_SUCCESS) {
+            return true;
+        }
+        const lsn_t leadout = cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK);
+        const track_t track = cdio_get_track(cdio, lsn);
+        if (leadout != CDIO_INVALID_LSN && lsn >= leadout) {
+            *why = why_off_disc(lsn, leadout);
+        } else if (track != CDIO_INVALID_TRACK && track != 0 &&
+                   cdio_get_track_format(cdio, track) == TRACK_FORMAT_AUDIO) {
+            *why = "it lies in track " + std::to_string(track) + ", which is AUDIO";
+        } else {
+            *why = cdio_driver_errmsg(result);
+        }
+        *why += take_messages();
+        return false;
+    }
+
+    std::vector<TrackRange> data_tracks() const override
+    {
+        std::vector<TrackRange> ranges;
+        const track_t first = cdio_get_first_track_num(cdio);
+        const track_t last = cdio_get_last_track_num(cdio);
+        if (first == CDIO_INVALID_TRACK || last == CDIO_INVALID_TRACK) {
+            return ranges;
+        }
+        for (track_t t = first; t <= last; t++) {
+            const track_format_t format = cdio_get_track_format(cdio, t);
+            if (format == TRACK_FORMAT_DATA || format == TRACK_FORMAT_XA) {
+                ranges.push_back({cdio_get_track_lsn(cdio, t), cdio_get_track_last_lsn(cdio, t) + 1});
+            }
+        }
+        return ranges;
+    }
+};
+
+}  // namespace
+
+bool holds_nrg_image(const FileHead& file, std::string* why)
+{
+    // Nero images end with a footer: "NER5" and a 64-bit offset, or "NERO"
+    // and a 32-bit one.
+    char tail[12] = {0};
+    size_t got = 0;
+    if (file.size < static_cast<int64_t>(sizeof tail) ||
+        !read_file_at(file.fd, file.size - static_cast<int64_t>(sizeof tail), tail, sizeof tail, &got, why)) {
+        return false;
+    }
+    return got == sizeof tail && (memcmp(tail, "NER5", 4) == 0 || memcmp(tail + 4, "NERO", 4) == 0);
+}
+
+std::unique_ptr<DiscSource> open_cdio_source(const char* path)
+{
+    install_log_handler();
+    std::string device;
+    if (path == nullptr) {
+        char* found = cdio_get_default_device(nullptr);
+        if (found == nullptr) {
+            cdrom_report("no CD-ROM drive found%s", take_messages().c_str());
+            return nullptr;
+        }
+        device = found;
+        free(found);
+        path = device.c_str();
+    }
+    std::unique_ptr<CdioSource> source(new CdioSource);
+    source->cdio = cdio_open(path, DRIVER_UNKNOWN);
+    if (source->cdio == nullptr) {
+        cdrom_report("cannot open '%s': libcdio cannot open it%s", path, take_messages().c_str());
+        return nullptr;
+    }
+    const driver_id_t driver = cdio_get_driver_id(source->cdio);
+    source->is_drive = driver != DRIVER_CDRDAO && driver != DRIVER_BINCUE && driver != DRIVER_NRG;
+    source->name = path;
+    return source;
+}

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "disc/image_source.h"
+
+#include <string.h>
+#include <unistd.h>
+
+#include "disc/open_file.h"
+#include "disc/report.h"
+#include "disc/sector_read.h"
+
+namespace {
+
+class ImageSource : public DiscSource {
+public:
+    DiscLayout disc;
+    std::vector<int> fds;  // one per layout file, open for the whole run
+    SectorReadAhead ahead;
+    const LaidExtent* last_read = nullptr;  // the extent of the last sector read, all data
+
+    ~ImageSource() override
+    {
+        for (int fd : fds) {
+            close(fd);
+        }
+    }
+
+    std::vector<int> image_files() const override { return fds; }
+
+    const DiscLayout* layout() const override { return &disc; }
+
+    bool read(int32_t lsn, uint8_t* out, std::string* why) override
+    {
+        const uint8_t* data = read_in_place(lsn, out, why);
+        if (data != nullptr && data != out) {
+            memcpy(out, data, SECTOR_SIZE);
+        }
+        return data != nullptr;
+    }
+
+    // Sectors in the read-ahead window are handed out where they stand.
+    const uint8_t* read_in_place(int32_t lsn, uint8_t* scratch, std::string* why) override
+    {
+        // A stream reads on through one extent of data sectors; only a
+        // sector outside the extent of the last one read is looked up.
+        if (last_read == nullptr || lsn < last_read->first || lsn - last_read->first >= last_read->count) {
+            *why = why_not_data(disc, lsn);
+            if (!why->empty()) {
+                return nullptr;
+            }
+            last_read = find_extent(disc, lsn);
+        }
+        const LaidExtent& extent = *last_read;
+        const SectorFormat& format = *disc.tracks[extent.track].format;
+        const ImageFile& file = disc.files[extent.file];
+        const int64_t offset =
+            file.data_start + extent.byte_offset + static_cast<int64_t>(lsn - extent.first) * format.size;
+        const int64_t end = file.data_start + extent.byte_offset + static_cast<int64_t>(extent.count) * format.size;
+        return user_data_ahead(&ahead, fds[extent.file], offset, end, format, file.path.c_str(), scratch, why);
+    }
+
+    // The INDEX 01 sector of every data track must be what the track's
+    // format says; otherwise the image is not what its sheet or its size
+    // claims, and nothing of it is read.
+    bool check_tracks(std::string* why)
+    {
+        for (const LaidTrack& track : disc.tracks) {
+            const LaidExtent* e = find_extent(disc, track.index1);
+            if (!sector_is_data(*track.format) || e == nullptr || e->file < 0) {
+                continue;
+            }
+            const ImageFile& file = disc.files[e->file];
+            const int64_t offset =
+                file.data_start + e->byte_offset + static_cast<int64_t>(track.index1 - e->first) * track.format->size;
+            const std::string name = "track " + std::to_string(track.number);
+            std::string reason;
+            uint8_t data[2048];
+            if (track.format->mode != 0 || track.format->subheader >= 0) {
+                // Failures of the file itself are left to the read of that
+                // sector; a Form 2 sector is a real Mode 2 sector.
+                if (!read_user_data(fds[e->file], offset, *track.format, file.path.c_str(), data, &reason) &&
+                    reason[0] != '\'' && reason != "it is a Mode 2 Form 2 sector") {
+                    *why = name + " is said to be " + track.format->name + ", but its sector " +
+                           std::to_string(track.index1) + " is not (" + reason + ")";
+                    return false;
+                }
+                continue;
+            }
+            uint8_t head[RAW_SYNC_SIZE];
+            if (pread(fds[e->file], head, RAW_SYNC_SIZE, static_cast<off_t>(offset)) == RAW_SYNC_SIZE &&
+                memcmp(head, RAW_SYNC, RAW_SYNC_SIZE) == 0) {
+                *why = name + " is said to hold " + std::to_string(track.format->size) + "-byte sectors, but '" +
+                       file.path + "' holds raw 2352-byte sectors there";
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<DiscSource> open_layout_source(const char* path, DiscLayout layout)
+{
+    std::unique_ptr<ImageSource> source(new ImageSource);
+    source->disc = std::move(layout);
+    std::string why;
+    for (const ImageFile& file : source->disc.files) {
+        int fd;
+        int64_t size;
+        if (!open_regular_file(file.path, &fd, &size, &why)) {
+            cdrom_report("cannot open '%s', named in '%s': %s", file.path.c_str(), path, why.c_str());
+            return nullptr;
+        }
+        source->fds.push_back(fd);
+    }
+    if (source->disc.tracks.empty()) {
+        cdrom_report("cannot open '%s': it holds no track", path);
+        return nullptr;
+    }
+    if (!source->check_tracks(&why)) {
+        cdrom_report("cannot open '%s': %s", path, why.c_str());
+        return nullptr;
+    }
+    source->name = path;
+    return source;
+}

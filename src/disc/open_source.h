@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Opening a disc: an image, a drive, or the first drive there is.
+#pragma once
+
+#include <memory>
+
+#include "disc/disc_source.h"
+
+// Tells what path names (a device, or an image by what it holds first and
+// by its extension second) and opens it; nullptr path means the default
+// drive. On failure reports on standard error which path cannot be opened
+// and why, and returns nullptr.
+std::unique_ptr<DiscSource> open_disc_source(const char* path);

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "disc/report.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+
+#include "progress/progress_line.h"
+
+void cdrom_report(const char* format, ...)
+{
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    progress_line_clear();
+    fprintf(stderr, "tammix: %s\n", line);
+}

@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The report line of the disc library: why a disc cannot be opened or read,
+// one line each on standard error (off any progress line), so that standard
+// output keeps exactly the program's own lines.
+#pragma once
+
+// Writes "tammix: " and the formatted text as one line to standard error.
+void cdrom_report(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// How the 2048 user-data bytes of one sector lie in an image file, and the
+// one read that fetches them.
+#pragma once
+
+#include <stdint.h>
+#include <string>
+#include <sys/types.h>
+#include <sys/uio.h>
+#include <vector>
+
+// The 12 bytes every raw 2352-byte data sector begins with: 00, ten FF, 00.
+enum { RAW_SYNC_SIZE = 12 };
+extern const uint8_t RAW_SYNC[RAW_SYNC_SIZE];
+
+struct SectorFormat {
+    const char* name;   // as a cue sheet writes the track mode
+    uint16_t size;      // bytes the image stores per sector
+    int16_t subheader;  // offset of the Mode 2 subheader, -1 when there is none
+    int16_t user_data;  // offset of the user data, -1 for sectors without (audio)
+    int8_t mode;        // the mode a raw sector's header must carry (byte 15), 0 when
+                        // the image stores no header
+};
+
+extern const SectorFormat SECTOR_AUDIO;           // AUDIO
+extern const SectorFormat SECTOR_MODE1_2048;      // MODE1/2048, ISO images
+extern const SectorFormat SECTOR_MODE1_2352;      // MODE1/2352
+extern const SectorFormat SECTOR_MODE2_2048;      // MODE2/2048 (Form 1 user data only)
+extern const SectorFormat SECTOR_MODE2_2324;      // MODE2/2324 (Form 2 only)
+extern const SectorFormat SECTOR_MODE2_2332;      // MODE2/2332
+extern const SectorFormat SECTOR_MODE2_2336;      // MODE2/2336
+extern const SectorFormat SECTOR_MODE2_2352;      // MODE2/2352
+extern const SectorFormat SECTOR_MODE2_FORMLESS;  // cdrdao's MODE2: 2336 bytes, no subheader, no 2048-byte user data
+
+inline bool sector_is_data(const SectorFormat& format)
+{
+    return format.user_data >= 0;
+}
+
+// Takes the 2048 user-data bytes out of one stored sector (format.size
+// bytes at `sector`) into out[0..2047]. A raw sector must begin with the
+// sync pattern (00, ten FF, 00) and carry its format's mode; a Mode 2
+// sector must be Form 1. False, with *why, otherwise: such a sector is not
+// what the image says it is, and its bytes are never taken as data.
+bool take_user_data(const uint8_t* sector, const SectorFormat& format, uint8_t* out, std::string* why);
+
+// Reads the user data of the sector stored at byte `offset` of `fd` into
+// out[0..2047]. Mode 2 sectors must be Form 1. On failure *why says why,
+// naming the file as `file_name`.
+bool read_user_data(int fd, int64_t offset, const SectorFormat& format, const char* file_name, uint8_t* out,
+                    std::string* why);
+
+// Sectors read ahead of the one asked for: a window of consecutive bytes
+// of one image file, filled by one read and handed out a sector at a time.
+// A stream read sector by sector then costs a system call per window
+// rather than per sector. The caller still asks for one sector at a time, in
+// order.
+struct SectorReadAhead {
+    int fd = -1;        // the file the window holds bytes of; -1 when empty
+    int64_t start = 0;  // file offset of window[0]
+    size_t length = 0;  // bytes held
+    std::vector<uint8_t> window;
+};
+
+// The user data of the sector stored at byte `offset` of `fd`, answered
+// from the window when it holds the sector and otherwise after refilling
+// it from `offset`, at most up to `end` (where the run of sectors of this
+// format ends in the file): a pointer into the window, valid until the next
+// read. When the window cannot be filled, the sector is read on its own
+// into `scratch` (as read_user_data), so that what fails and why is
+// decided by that sector alone. nullptr, with *why, on failure.
+const uint8_t* user_data_ahead(SectorReadAhead* ahead, int fd, int64_t offset, int64_t end, const SectorFormat& format,
+                               const char* file_name, uint8_t* scratch, std::string* why);
+
+// The system call behind read_user_data and user_data_ahead; tests
+// point it elsewhere to make the disc fail.
+extern ssize_t (*sector_preadv)(int fd, const struct iovec* iov, int iovcnt, off_t offset);
