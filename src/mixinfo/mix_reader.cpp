@@ -45,7 +45,8 @@ bool input_fill(Input& in)
     if (in.at_end || in.failed || in.offset >= in.limit) {
         return false;
     }
-    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(in.buffer.size(), in.limit - in.offset));
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(in.buffer.size(), in.limit - in.offset));
     std::ptrdiff_t count = in.source.read(in.buffer.data(), wanted);
     if (count < 0) {
         in.failed = true;

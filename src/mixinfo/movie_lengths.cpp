@@ -18,7 +18,8 @@ std::string format_seconds(std::uint64_t count, std::uint64_t per_second)
         return "";
     }
     // Hundredths of a second, rounded half up, without floating point.
-    const std::uint64_t hundredths = static_cast<std::uint64_t>((Wide{count} * 200 + per_second) / (2 * Wide{per_second}));
+    const std::uint64_t hundredths =
+        static_cast<std::uint64_t>((Wide{count} * 200 + per_second) / (2 * Wide{per_second}));
     char text[32];
     std::snprintf(text, sizeof text, "%" PRIu64 ".%02" PRIu64, hundredths / 100, hundredths % 100);
     return text;

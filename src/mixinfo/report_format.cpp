@@ -71,8 +71,8 @@ std::string sound_length_text(const MixReport& report, const SoundLength& length
 // "sound 10.06 s longer than the pictures; at 15 fps they agree"
 std::string length_difference_text(const LengthCheck& check)
 {
-    std::string text = "sound " + check.gap_seconds + " s " + (check.sound_longer ? "longer" : "shorter") +
-                       " than the pictures";
+    std::string text =
+        "sound " + check.gap_seconds + " s " + (check.sound_longer ? "longer" : "shorter") + " than the pictures";
     if (check.agreeing_fps != 0) {
         text += "; at " + number(check.agreeing_fps) + " fps they agree";
     }
