@@ -539,14 +539,14 @@ TEST(Program, HelpTellsTheRealExitStatuses)
 {
     TempFolder folder;
     make_mix(folder, Movie{2, 15, "mono", 526, 3, 15});
-    std::vector<unsigned char> bad = read_file(folder / "OUT.MIX");
-    bad[36] = 1;
-    write_file(folder / "BAD.MIX", bad);
-    std::vector<unsigned char> damaged = read_file(folder / "OUT.MIX");
-    const size_t video = video_offset(damaged, 2) + 140;
-    damaged[video] = 0xFF;
-    damaged[video + 1] = 0x12;
-    write_file(folder / "DAMAGED.MIX", damaged);
+    // A broken rule (reserved byte 36), and a strip's stuffing byte damaged.
+    std::vector<unsigned char> mix = read_file(folder / "OUT.MIX");
+    const size_t video = video_offset(mix, 2) + 140;
+    mix[video] = 0xFF;
+    mix[video + 1] = 0x12;
+    write_file(folder / "DAMAGED.MIX", mix);
+    mix[36] = 1;
+    write_file(folder / "BAD.MIX", mix);
 
     const ProcessResult help = decode(folder, {"--help"});
     ASSERT_EQ(help.status, 0);
