@@ -508,6 +508,21 @@ TEST(Program, AnOutputThatIsTheInputOrAnotherOutputIsRefused)
     EXPECT_EQ(read_file(folder / "OUT.MIX"), mix);
 }
 
+// An output that cannot be written to its end is not left cut short under
+// its name; the WAV beside it, cut short too, goes as well.
+TEST(Program, AFailedRunLeavesNoOutputCutShort)
+{
+    TempFolder folder;
+    make_mix(folder, Movie{8, 15, "mono", 526, 3, 15});
+    // 200 blocks of 512 bytes: the WAV fits, the Y4M does not.
+    const std::string line =
+        std::string("trap '' XFSZ; ulimit -f 200; ") + MIXDECODE_BIN + " --wav=out.wav --y4m=out.y4m OUT.MIX";
+    ProcessResult run = run_process({"/bin/sh", "-c", line}, folder.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "mixdecode: out.y4m: cannot write: File too large\n");
+    EXPECT_EQ(list_folder(folder.path()), (std::vector<std::string>{"OUT.MIX", "movie.iso"}));
+}
+
 // Only a file on disk is decoded: it is read twice and by offsets. A
 // device or a FIFO is refused at once, never waited on or read without end.
 TEST(Program, ASourceThatIsNotAFileIsRefused)
