@@ -2,11 +2,13 @@
 #include "mixdecode/decode_run.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -18,11 +20,14 @@
 #include "mixdecode/colour.h"
 #include "mixdecode/contact_sheet.h"
 #include "mixdecode/mix_pieces.h"
+#include "mixdecode/output_names.h"
 #include "mixdecode/png_writer.h"
 #include "mixdecode/wav_writer.h"
 #include "mixdecode/y4m_writer.h"
 #include "mixinfo/byte_source.h"
 #include "mixinfo/mix_reader.h"
+#include "mixinfo/movie_lengths.h"
+#include "mixinfo/sound_mode.h"
 #include "progress/progress_line.h"
 
 namespace {
@@ -46,22 +51,21 @@ __attribute__((format(printf, 1, 2))) void say(const char* format, ...)
     fprintf(stderr, "mixdecode: %s\n", line);
 }
 
-// The sound chip's rate for the MIX header's rate code (1 slowest .. 4
-// fastest): 4,500,000 / 143 Hz divided by 8, 4, 2, 1, to the nearest hertz.
-uint32_t sound_rate(unsigned code)
-{
-    if (code < 1 || code > 4)
-        return 0;
-    const uint64_t divisor = 143u << (4 - code);
-    return static_cast<uint32_t>((4500000u + divisor / 2) / divisor);
-}
-
 struct Output {
     std::string name;  // as given
     FILE* file = nullptr;
     bool is_stdout = false;
+    bool made = false;  // a plain file of this name, which a failed run removes
     std::vector<char> buffer;
 };
+
+// A plain file under the name itself (not a link, a device or a FIFO) is
+// one a failed run may remove.
+bool is_plain_file(const std::string& name)
+{
+    struct stat info;
+    return lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
 
 bool output_open(Output& out, const std::string& name)
 {
@@ -73,6 +77,7 @@ bool output_open(Output& out, const std::string& name)
         out.file = fopen(name.c_str(), "wb");
         if (!out.file)
             return false;
+        out.made = is_plain_file(name);
     }
     out.buffer.resize(256 * 1024);
     setvbuf(out.file, out.buffer.data(), _IOFBF, out.buffer.size());
@@ -93,6 +98,15 @@ bool output_close(Output& out)
         ok = false;
     out.file = nullptr;
     return ok;
+}
+
+// A run that fails leaves no output cut short under its name.
+void output_remove(Output& out)
+{
+    output_close(out);
+    if (out.made)
+        unlink(out.name.c_str());
+    out.made = false;
 }
 
 struct Totals {
@@ -117,39 +131,59 @@ bool count_totals(MixPieces& m, uint32_t first, uint32_t last, bool stereo, Tota
     return ok;
 }
 
+// The WAV and the pictures should last as long; when a frame rate makes them
+// differ by more than a frame, the rate that mends it is told.
+void say_lengths(uint64_t frames, unsigned fps, uint64_t sample_frames, uint32_t rate)
+{
+    const mixinfo::LengthCheck check = mixinfo::compare_lengths(frames, fps, sample_frames, rate);
+    if (!check.differ)
+        return;
+    std::string mend;
+    if (check.agreeing_fps != 0 && check.agreeing_fps != fps)
+        mend = "; --fps=" + std::to_string(check.agreeing_fps) + " makes them agree";
+    say("the sound lasts %s s and the pictures %s s at %u fps, more than a frame apart%s",
+        mixinfo::format_seconds(sample_frames, rate).c_str(), mixinfo::format_seconds(frames, fps).c_str(), fps,
+        mend.c_str());
+}
+
 }  // namespace
 
 int decode_run(const Options& o)
 {
     const char* path = o.input.c_str();
-    {
-        mixinfo::FileSource source;
-        if (!source.open(path)) {
-            say("%s: cannot open: %s", path, strerror(errno));
-            return EXIT_REFUSED;
-        }
-        const mixinfo::MixReadResult checked = mixinfo::mix_read(source);
-        if (!checked.read_ok) {
-            say("%s: cannot read: %s", path, strerror(checked.read_errno));
-            return EXIT_REFUSED;
-        }
-        if (!checked.report.valid()) {
-            say("%s: not a valid MIX file: %s", path, checked.report.errors.front().c_str());
-            return EXIT_REFUSED;
-        }
+    // The file is read twice, checked and then decoded, and by offsets: so
+    // only a file on disk, opened once for both.
+    mixinfo::FileSource source;
+    if (!source.open(path)) {
+        say("%s: cannot open: %s", path, strerror(errno));
+        return EXIT_REFUSED;
+    }
+    if (const char* refusal = mixinfo::source_kind_refusal(source.status(), false)) {
+        say("%s: cannot read: %s", path, refusal);
+        return EXIT_REFUSED;
+    }
+    const mixinfo::MixReadResult checked = mixinfo::mix_read(source);
+    if (!checked.read_ok) {
+        say("%s: cannot read: %s", path, strerror(checked.read_errno));
+        return EXIT_REFUSED;
+    }
+    if (!checked.report.valid()) {
+        say("%s: not a valid MIX file: %s", path, checked.report.errors.front().c_str());
+        return EXIT_REFUSED;
     }
 
     MixPieces mix;
-    if (!mix_pieces_open(mix, path)) {
+    if (!mix_pieces_open(mix, fcntl(source.descriptor(), F_DUPFD_CLOEXEC, 0))) {
         say("%s: cannot read: %s", path, strerror(errno ? errno : EIO));
+        mix_pieces_close(mix);
         return EXIT_REFUSED;
     }
     const int strips = mix.header[MIX_RAINBOW_OFFSET];
-    const unsigned fps = mix.header[MIX_FPS_OFFSET];
+    const unsigned fps = o.fps != 0 ? o.fps : mix.header[MIX_FPS_OFFSET];
     const uint8_t sound_byte = mix.header[MIX_SOUND_OFFSET];
     const bool stereo = (sound_byte & MIX_STEREO_BIT) != 0;
     const unsigned channels = stereo ? 2 : 1;
-    const uint32_t rate = sound_rate(sound_byte & SOUND_RATE_BITS);
+    const uint32_t rate = mixinfo::chip_rate_hz(sound_byte & SOUND_RATE_BITS);
 
     Totals totals;
     const uint32_t last_wanted = o.frames_given ? o.last : UINT32_MAX;
@@ -181,19 +215,33 @@ int decode_run(const Options& o)
         return EXIT_REFUSED;
     }
 
+    const std::string clash = output_clash(o, source.status(), first, last);
+    if (!clash.empty()) {
+        say("%s", clash.c_str());
+        return EXIT_REFUSED;
+    }
+    if ((!o.wav.empty() || !o.y4m.empty()) && fps != 0 && rate != 0 && last >= first)
+        say_lengths(last - first + 1, fps, totals.sound_frames, rate);
+
     signal(SIGPIPE, SIG_IGN);  // a closed pipe is reported as a failed write
     Output y4m, wav;
+    const auto fail = [&]() {
+        output_remove(y4m);
+        output_remove(wav);
+        mix_pieces_close(mix);
+        return EXIT_REFUSED;
+    };
     if (!o.y4m.empty() && !output_open(y4m, o.y4m)) {
         say("%s: cannot create: %s", o.y4m.c_str(), strerror(errno));
-        return EXIT_REFUSED;
+        return fail();
     }
     if (!o.wav.empty() && !output_open(wav, o.wav)) {
         say("%s: cannot create: %s", o.wav.c_str(), strerror(errno));
-        return EXIT_REFUSED;
+        return fail();
     }
     if (!o.png_dir.empty() && mkdir(o.png_dir.c_str(), 0777) != 0 && errno != EEXIST) {
         say("%s: cannot create the folder: %s", o.png_dir.c_str(), strerror(errno));
-        return EXIT_REFUSED;
+        return fail();
     }
     bool write_ok = true;
     const char* failed_output = nullptr;
@@ -226,14 +274,14 @@ int decode_run(const Options& o)
         if (!mix_pieces_next(mix, frame)) {
             say("%s: cannot read frame %u's index entries: %s", path, number,
                 errno ? strerror(errno) : "the file ends");
-            return EXIT_REFUSED;
+            return fail();
         }
         const bool shown = number >= first;
         // Earlier frames are decoded too: the quantiser tables and the
         // sound's predictors carry over from them.
         if (!mix_pieces_read(mix, frame.video_offset, frame.video_size, piece.data())) {
             say("%s: cannot read frame %u: %s", path, number, errno ? strerror(errno) : "the file ends");
-            return EXIT_REFUSED;
+            return fail();
         }
         bytes_read += frame.video_size;
         const FrameResult result = decode_frame(rainbow, piece.data(), frame.video_size, picture);
@@ -273,7 +321,7 @@ int decode_run(const Options& o)
             const uint32_t size = frame.sound_size[c];
             if (!mix_pieces_read(mix, frame.sound_offset[c], size, piece.data())) {
                 say("%s: cannot read frame %u's sound: %s", path, number, errno ? strerror(errno) : "the file ends");
-                return EXIT_REFUSED;
+                return fail();
             }
             bytes_read += size;
             adpcm_decode(sound_state[c], model, piece.data(), size, samples[c].data());
@@ -298,11 +346,14 @@ int decode_run(const Options& o)
     }
     progress_line_clear();
 
-    if (!failed_output && !o.sheet.empty() && write_ok && last >= first) {
+    // The sheet comes last: when only it fails, the other outputs are whole.
+    const bool frames_done = !failed_output && write_ok;
+    bool sheet_ok = true;
+    if (frames_done && !o.sheet.empty() && last >= first) {
         std::string why;
         if (!png_write_rgb(o.sheet, sheet.rgb.data(), sheet.width, sheet.height, why)) {
             say("%s: cannot write: %s", o.sheet.c_str(), why.c_str());
-            write_ok = false;
+            sheet_ok = false;
         }
     }
     if (!output_close(y4m) && !failed_output)
@@ -312,9 +363,11 @@ int decode_run(const Options& o)
     mix_pieces_close(mix);
     if (failed_output) {
         say("%s: cannot write: %s", failed_output, strerror(errno));
-        return EXIT_REFUSED;
+        return fail();
     }
-    if (!write_ok)
+    if (!frames_done)
+        return fail();
+    if (!sheet_ok)
         return EXIT_REFUSED;
     if (damaged_frames > 0) {
         say("%llu of %u frames damaged", static_cast<unsigned long long>(damaged_frames), last - first + 1);

@@ -2,7 +2,6 @@
 #include "mixdecode/mix_pieces.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "base/byte_order.h"
@@ -37,9 +36,9 @@ bool next_entry(MixPieces& m, uint16_t& size, uint16_t& kind)
 
 }  // namespace
 
-bool mix_pieces_open(MixPieces& m, const char* path)
+bool mix_pieces_open(MixPieces& m, int fd)
 {
-    m.fd = open(path, O_RDONLY | O_CLOEXEC);
+    m.fd = fd;
     if (m.fd < 0)
         return false;
     if (!mix_pieces_read(m, 0, MIX_HEADER_SIZE, m.header)) {

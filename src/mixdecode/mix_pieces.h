@@ -28,8 +28,10 @@ struct MixFrame {
     uint64_t sound_offset[2] = {0, 0};
 };
 
-// Opens path and reads its header. False with errno set when it cannot.
-bool mix_pieces_open(MixPieces& m, const char* path);
+// Reads the header of the MIX file open as fd, which becomes the pieces' own
+// (closed by mix_pieces_close, also after a failure). False with errno set
+// when it cannot.
+bool mix_pieces_open(MixPieces& m, int fd);
 void mix_pieces_close(MixPieces& m);
 // Goes back to the first frame.
 void mix_pieces_rewind(MixPieces& m);

@@ -18,6 +18,8 @@ const char MIXDECODE_HELP[] = "usage: mixdecode [options] MOVIE.MIX\n"
                               "  --sheet=FILE          a PNG contact sheet: every Nth frame in a grid, each\n"
                               "                        labelled with its frame number and time\n"
                               "  --frames=A-B          only frames A to B (from 1), for every output\n"
+                              "  --fps=N               the Y4M's frame rate and the sheet's times at N\n"
+                              "                        frames a second (1-255), not the header's\n"
                               "  --null-colour=Y,U,V   the colour of skipped macroblocks, 0-255 each\n"
                               "                        (default 0,128,128: black)\n"
                               "  --adpcm-1522          decode the sound with the model of the faulty\n"
@@ -27,8 +29,11 @@ const char MIXDECODE_HELP[] = "usage: mixdecode [options] MOVIE.MIX\n"
                               "\n"
                               "With no output named the movie is decoded and only checked.\n"
                               "Damaged frames are reported on standard error, one line each.\n"
+                              "When the sound and the pictures differ in length by more than a frame,\n"
+                              "standard error says so, with the frame rate at which they agree.\n"
                               "Exit status: 0 when everything decoded; 1 when a frame or a sound piece\n"
-                              "was damaged; 2 when the file is refused or an output cannot be written.\n";
+                              "was damaged, the file is refused, an output cannot be written, or the\n"
+                              "command line is wrong.\n";
 
 namespace {
 
@@ -130,6 +135,13 @@ ParseOutcome parse_options(int argc, char** argv, Options& o, std::string& why)
                 why = "--frames needs A-B, two frame numbers from 1 with A <= B, not '" + value + "'";
                 return ParseOutcome::error;
             }
+        } else if (name == "--fps") {
+            unsigned long fps;
+            if (!parse_number(value, 255, fps) || fps == 0) {
+                why = "--fps needs a whole number of frames a second from 1 to 255, not '" + value + "'";
+                return ParseOutcome::error;
+            }
+            o.fps = static_cast<unsigned>(fps);
         } else if (name == "--null-colour") {
             if (!parse_colour(value, o)) {
                 why = "--null-colour needs Y,U,V, three numbers from 0 to 255, not '" + value + "'";

@@ -11,6 +11,7 @@ struct Options {
     std::string y4m, wav, png_dir, sheet;  // empty: not wanted; "-": standard output
     bool frames_given = false;
     uint32_t first = 1, last = 0;  // 1-based, inclusive
+    unsigned fps = 0;              // for the Y4M and the sheet; 0: the header's
     uint8_t null_y = 0, null_u = 128, null_v = 128;
     bool codec1522 = false;
 };

@@ -5,6 +5,8 @@
 #include <png.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,5 +71,10 @@ bool png_write_rgb(const std::string& path, const uint8_t* rgb, int width, int h
         why = strerror(errno);
         ok = false;
     }
+    // A picture cut short does not stay under its name; a link, a device or
+    // a FIFO of that name is left as it is.
+    struct stat info;
+    if (!ok && lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        unlink(path.c_str());
     return ok;
 }

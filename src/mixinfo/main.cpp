@@ -20,7 +20,8 @@ const char USAGE[] = "usage: mixinfo [--json] FILE.MIX\n";
 
 const char HELP[] = "usage: mixinfo [--json] FILE.MIX\n"
                     "Reports on a MIX file written by tammix (its header, frame count, byte\n"
-                    "totals and duration) and checks every rule of the MIX format.\n"
+                    "totals, how long its pictures and its sound last) and checks every rule\n"
+                    "of the MIX format. FILE.MIX may be a pipe, such as /dev/stdin.\n"
                     "\n"
                     "  --json     print the report as one JSON object\n"
                     "  --help     print this help and exit\n"
@@ -94,6 +95,11 @@ int main(int argc, char** argv)
     mixinfo::FileSource file;
     if (!file.open(path)) {
         say(shown_path + ": cannot open: " + std::strerror(errno));
+        return 1;
+    }
+    // A pipe is read as far as the header says the file goes, like a file.
+    if (const char* refusal = mixinfo::source_kind_refusal(file.status(), true)) {
+        say(shown_path + ": cannot read: " + refusal);
         return 1;
     }
     const mixinfo::MixReadResult result = mixinfo::mix_read(file);

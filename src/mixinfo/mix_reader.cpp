@@ -20,7 +20,9 @@ namespace {
 
 constexpr std::size_t INPUT_BUFFER_SIZE = 64 * 1024;
 
-// Forward-only buffered input that knows the file offset of its next byte.
+// Forward-only buffered input that knows the file offset of its next byte,
+// and reads no byte at or past its limit: what the header says the file
+// holds bounds the reading of any source, also one that never ends.
 struct Input {
     explicit Input(ByteSource& from) : source(from), buffer(INPUT_BUFFER_SIZE) {}
     ByteSource& source;
@@ -28,6 +30,7 @@ struct Input {
     std::size_t position = 0;
     std::size_t length = 0;
     std::uint64_t offset = 0;
+    std::uint64_t limit = MIX_HEADER_SIZE;
     bool at_end = false;
     bool failed = false;
     int failure_errno = 0;
@@ -39,10 +42,12 @@ bool input_fill(Input& in)
     if (in.position < in.length) {
         return true;
     }
-    if (in.at_end || in.failed) {
+    if (in.at_end || in.failed || in.offset >= in.limit) {
         return false;
     }
-    std::ptrdiff_t count = in.source.read(in.buffer.data(), in.buffer.size());
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(in.buffer.size(), in.limit - in.offset));
+    std::ptrdiff_t count = in.source.read(in.buffer.data(), wanted);
     if (count < 0) {
         in.failed = true;
         in.failure_errno = errno;
@@ -369,6 +374,36 @@ void scan_zero_range(ZeroRange& range, const std::uint8_t* bytes, std::uint64_t 
     }
 }
 
+// A MIX_VIDEO entry of size 0 is a frame with no picture: a valid file, but
+// worth telling, since a wrong start or frame count gives such frames.
+void count_frame_without_video(std::uint16_t size, std::uint16_t kind, MixReport& report)
+{
+    if (kind != MIX_VIDEO || size != 0) {
+        return;
+    }
+    if (report.frames_without_video++ == 0) {
+        report.first_frame_without_video = report.frames - 1;
+    }
+}
+
+// The input stopped at its limit: the file's length is then its size when
+// the source knows one, else one byte more tells whether it goes on. False
+// when that read fails.
+bool measure_rest(Input& in, MixReport& report)
+{
+    std::uint64_t size = 0;
+    if (in.source.known_size(size)) {
+        report.file_bytes = std::max(size, in.offset);
+        return true;
+    }
+    in.limit = in.offset + 1;
+    if (input_fill(in)) {
+        report.file_bytes_exact = false;
+        return true;
+    }
+    return !in.failed;
+}
+
 MixReadResult read_failure(Input& in, MixReadResult& result)
 {
     result.read_ok = false;
@@ -409,6 +444,7 @@ MixReadResult mix_read(ByteSource& source)
 
     IndexState state;
     IndexEnd index_end = ENDED_BY_AREA;
+    in.limit = header_area_end;
     std::uint64_t zero_entry_offset = 0;
     while (in.offset < header_area_end) {
         std::uint8_t entry[MIX_ENTRY_SIZE];
@@ -436,6 +472,7 @@ MixReadResult mix_read(ByteSource& source)
             break;
         }
         check_entry(size, kind, report.index_entries, offset, stereo, state, report, log);
+        count_frame_without_video(size, kind, report);
         report.index_entries++;
         if (kind == MIX_END) {
             index_end = ENDED_BY_END_ENTRY;
@@ -454,6 +491,9 @@ MixReadResult mix_read(ByteSource& source)
         data_fill.begin = header_area_end + state.data_bytes;
         data_fill.end = header_area_end + MIX_BLOCK_SIZE * blocks_for(state.data_bytes);
     }
+    // No further than the header's length, or than the zero fill that the
+    // index gives the data, whichever ends later.
+    in.limit = std::max({expected_length, header_area_end, data_fill.end});
     while (input_fill(in)) {
         const std::size_t count = in.length - in.position;
         const std::uint8_t* bytes = in.buffer.data() + in.position;
@@ -466,6 +506,9 @@ MixReadResult mix_read(ByteSource& source)
         return read_failure(in, result);
     }
     report.file_bytes = in.offset;
+    if (!in.at_end && !measure_rest(in, report)) {
+        return read_failure(in, result);
+    }
 
     switch (index_end) {
     case ENDED_BY_END_ENTRY: {
@@ -525,7 +568,12 @@ MixReadResult mix_read(ByteSource& source)
         }
     }
 
-    if (report.file_bytes < expected_length) {
+    if (!report.file_bytes_exact) {
+        broken(log, RULE_LENGTH,
+               "file goes on past its first %" PRIu64 " bytes, where reading stopped; its header gives %" PRIu64
+               " (2048 * (%" PRIu64 " + %" PRIu64 "))",
+               report.file_bytes, expected_length, header_blocks, data_blocks);
+    } else if (report.file_bytes < expected_length) {
         broken(log, RULE_LENGTH,
                "file is truncated: %" PRIu64 " bytes, %" PRIu64 " fewer than the %" PRIu64 " (2048 * (%" PRIu64
                " + %" PRIu64 ")) its header gives",

@@ -27,7 +27,14 @@ struct MixReport {
     std::uint64_t video_bytes = 0;  // sizes of the MIX_VIDEO entries
     std::uint64_t audio_bytes = 0;  // sizes of the MIX_AUDIO_1 and MIX_AUDIO_2 entries
     std::uint64_t index_entries = 0;
+    // MIX_VIDEO entries of size 0 (frames counted from 0).
+    std::uint64_t frames_without_video = 0;
+    std::uint64_t first_frame_without_video = 0;
     std::uint64_t file_bytes = 0;
+    // False when the file goes on past what its header gives and its length
+    // is not known without reading on (a pipe): file_bytes were read and
+    // more follow.
+    bool file_bytes_exact = true;
 
     // One line for every rule of the format the file breaks, in the order the
     // file first breaks them; empty for a valid file.

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mixinfo/report_format.h"
 
-#include <cinttypes>
 #include <cstdio>
 
 #include "mixinfo/escape.h"
+#include "mixinfo/movie_lengths.h"
 #include "mixinfo/sound_mode.h"
 
 namespace mixinfo {
@@ -33,18 +33,57 @@ void add_json_field(std::string& out, const char* key, const std::string& json_v
     out += ",\n";
 }
 
+// What the sound lasts and how it compares with the pictures, where the
+// header says enough to tell.
+struct SoundLength {
+    bool has_sound = false;  // a known rate; false for no sound or an unknown code
+    std::string seconds;
+    bool compared = false;  // the frame rate is known too
+    LengthCheck check;
+};
+
+SoundLength sound_length(const MixReport& report)
+{
+    SoundLength length;
+    const SoundMode mode = sound_mode_from_byte(report.sound_mode);
+    if (!report.header_complete || mode.chip_rate_hz == 0) {
+        return length;
+    }
+    const std::uint64_t sample_frames = sound_sample_frames(report.audio_bytes, mode.stereo);
+    length.has_sound = true;
+    length.seconds = format_seconds(sample_frames, mode.chip_rate_hz);
+    if (report.fps != 0) {
+        length.compared = true;
+        length.check = compare_lengths(report.frames, report.fps, sample_frames, mode.chip_rate_hz);
+    }
+    return length;
+}
+
+std::string sound_length_text(const MixReport& report, const SoundLength& length)
+{
+    if (length.has_sound) {
+        return length.seconds + " s";
+    }
+    const SoundMode mode = sound_mode_from_byte(report.sound_mode);
+    return report.header_complete && mode.known && mode.code == 0 ? "no sound" : "unknown";
+}
+
+// "sound 10.06 s longer than the pictures; at 15 fps they agree"
+std::string length_difference_text(const LengthCheck& check)
+{
+    std::string text =
+        "sound " + check.gap_seconds + " s " + (check.sound_longer ? "longer" : "shorter") + " than the pictures";
+    if (check.agreeing_fps != 0) {
+        text += "; at " + number(check.agreeing_fps) + " fps they agree";
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string format_duration(std::uint64_t frames, std::uint8_t fps)
 {
-    if (fps == 0) {
-        return "";
-    }
-    // Hundredths of a second, rounded half up, without floating point.
-    const std::uint64_t hundredths = (frames * 200 + fps) / (2 * static_cast<std::uint64_t>(fps));
-    char text[32];
-    std::snprintf(text, sizeof text, "%" PRIu64 ".%02" PRIu64, hundredths / 100, hundredths % 100);
-    return text;
+    return format_seconds(frames, fps);
 }
 
 std::string format_report_text(const MixReport& report)
@@ -52,6 +91,7 @@ std::string format_report_text(const MixReport& report)
     const bool known = report.header_complete;
     const std::string unknown = "unknown";
     const std::string duration = known ? format_duration(report.frames, report.fps) : "";
+    const SoundLength length = sound_length(report);
     std::string out;
     add_text_line(out, "name:", known ? "\"" + escape_for_text(report.name) + "\"" : unknown);
     add_text_line(out, "rainbow blocks:", known ? number(report.rainbow_blocks) : unknown);
@@ -61,9 +101,19 @@ std::string format_report_text(const MixReport& report)
     add_text_line(out, "video bytes:", number(report.video_bytes));
     add_text_line(out, "audio bytes:", number(report.audio_bytes));
     add_text_line(out, "duration:", duration.empty() ? unknown : duration + " s");
+    add_text_line(out, "sound length:", sound_length_text(report, length));
+    if (length.compared && length.check.differ) {
+        add_text_line(out, "lengths differ:", length_difference_text(length.check));
+    }
+    if (report.frames_without_video > 0) {
+        add_text_line(out, "without video:",
+                      number(report.frames_without_video) + (report.frames_without_video == 1 ? " frame" : " frames") +
+                          ", from frame " + number(report.first_frame_without_video));
+    }
     add_text_line(out, "header blocks:", known ? number(report.header_blocks) : unknown);
     add_text_line(out, "data blocks:", known ? number(report.data_blocks) : unknown);
-    add_text_line(out, "file bytes:", number(report.file_bytes));
+    add_text_line(out, "file bytes:",
+                  report.file_bytes_exact ? number(report.file_bytes) : "more than " + number(report.file_bytes));
     const std::size_t problems = report.errors.size();
     add_text_line(out, "status:",
                   problems == 0 ? "valid"
@@ -77,6 +127,7 @@ std::string format_report_json(const MixReport& report)
     const std::string null = "null";
     const SoundMode mode = sound_mode_from_byte(report.sound_mode);
     const std::string duration = known ? format_duration(report.frames, report.fps) : "";
+    const SoundLength length = sound_length(report);
     std::string out = "{\n";
     add_json_field(out, "name", known ? "\"" + escape_for_json(report.name) + "\"" : null);
     add_json_field(out, "rainbow_blocks", known ? number(report.rainbow_blocks) : null);
@@ -88,9 +139,16 @@ std::string format_report_json(const MixReport& report)
     add_json_field(out, "video_bytes", number(report.video_bytes));
     add_json_field(out, "audio_bytes", number(report.audio_bytes));
     add_json_field(out, "duration_seconds", duration.empty() ? null : duration);
+    add_json_field(out, "sound_length_seconds", length.has_sound ? length.seconds : null);
+    add_json_field(out, "lengths_differ", length.compared ? (length.check.differ ? "true" : "false") : null);
+    add_json_field(out, "agreeing_fps",
+                   length.compared && length.check.agreeing_fps != 0 ? number(length.check.agreeing_fps) : null);
+    add_json_field(out, "frames_without_video", number(report.frames_without_video));
+    add_json_field(out, "first_frame_without_video",
+                   report.frames_without_video > 0 ? number(report.first_frame_without_video) : null);
     add_json_field(out, "header_blocks", known ? number(report.header_blocks) : null);
     add_json_field(out, "data_blocks", known ? number(report.data_blocks) : null);
-    add_json_field(out, "file_bytes", number(report.file_bytes));
+    add_json_field(out, "file_bytes", report.file_bytes_exact ? number(report.file_bytes) : null);
     add_json_field(out, "valid", report.valid() ? "true" : "false");
     out += "  \"errors\": [";
     for (std::size_t i = 0; i < report.errors.size(); i++) {

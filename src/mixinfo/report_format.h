@@ -11,7 +11,8 @@
 
 namespace mixinfo {
 
-// frames / fps in seconds with two decimals, rounded half up ("0.13");
+// The pictures' length, frames / fps, as format_seconds gives it: in seconds
+// with two decimals, rounded half up ("0.13");
 // empty when fps is 0.
 std::string format_duration(std::uint64_t frames, std::uint8_t fps);
 

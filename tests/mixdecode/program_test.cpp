@@ -6,9 +6,13 @@
 
 #include <math.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -347,5 +351,256 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"both_stdout", {"--y4m=-", "--wav=-", "a.mix"}, "--y4m and --wav cannot both go to standard output"},
         UsageCase{"unknown", {"--mp4=x", "a.mix"}, "unknown option '--mp4=x'"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A file's length in seconds as ffprobe reads it.
+double probe_seconds(const TempFolder& folder, const std::string& file)
+{
+    ProcessResult p = run_process({FFPROBE_BIN, "-v", "error", "-show_entries", "format=duration", "-of",
+                                   "default=noprint_wrappers=1:nokey=1", file},
+                                  folder.path());
+    EXPECT_EQ(p.status, 0) << p.err;
+    return atof(p.out.c_str());
+}
+
+// The number after label in mixinfo's report ("duration:       1.00 s").
+double report_seconds(const std::string& report, const std::string& label)
+{
+    const size_t at = report.find("\n" + label);
+    EXPECT_NE(at, std::string::npos) << report;
+    return at == std::string::npos ? 0 : atof(report.c_str() + at + 17);
+}
+
+struct LengthCase {
+    const char* name;
+    const char* sound;
+    int audio;                              // bytes a frame, both channels
+    std::vector<std::string> fps_and_code;  // tammix's optional arguments
+    const char* note;                       // what mixdecode says, or ""
+    int agreeing_fps;
+};
+
+class Lengths : public ::testing::TestWithParam<LengthCase> {};
+
+// Mono sound converted without an FPS lasts twice its pictures: mixinfo
+// tells both lengths as ffprobe reads the decoded files, mixdecode says
+// so, and --fps makes the Y4M as long as the WAV.
+TEST_P(Lengths, AreToldAsFfprobeReadsThem)
+{
+    const LengthCase& c = GetParam();
+    TempFolder folder;
+    ProcessResult enc = run_process({MIXENC_BIN, "--frames=30", "--strips=15", std::string("--sound=") + c.sound,
+                                     "--audio=" + std::to_string(c.audio), "movie.iso"},
+                                    folder.path());
+    ASSERT_EQ(enc.status, 0) << enc.err;
+    std::vector<std::string> conv = {TAMMIX_BIN, "--cdrom=movie.iso", "OUT.MIX", "0", "30"};
+    conv.insert(conv.end(), c.fps_and_code.begin(), c.fps_and_code.end());
+    ASSERT_EQ(run_process(conv, folder.path()).status, 0);
+    const std::string report = run_process({MIXINFO_BIN, "OUT.MIX"}, folder.path()).out;
+
+    ProcessResult run = decode(folder, {"OUT.MIX", "--y4m=out.y4m", "--wav=out.wav"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, c.note);
+    EXPECT_NEAR(report_seconds(report, "duration:"), probe_seconds(folder, "out.y4m"), 0.006) << report;
+    EXPECT_NEAR(report_seconds(report, "sound length:"), probe_seconds(folder, "out.wav"), 0.006) << report;
+    const bool differ = *c.note != '\0';
+    EXPECT_EQ(report.find("\nlengths differ: ") != std::string::npos, differ) << report;
+
+    const std::string fps = std::to_string(c.agreeing_fps);
+    const std::vector<unsigned char> mix = read_file(folder / "OUT.MIX");
+    ProcessResult mended = decode(folder, {"OUT.MIX", "--fps=" + fps, "--y4m=fixed.y4m", "--sheet=sheet.png"});
+    ASSERT_EQ(mended.status, 0) << mended.err;
+    EXPECT_EQ(mended.err, "");
+    EXPECT_EQ(read_file(folder / "OUT.MIX"), mix);
+    EXPECT_EQ(probe(folder, "fixed.y4m", "r_frame_rate")["r_frame_rate"], fps + "/1");
+    EXPECT_NEAR(probe_seconds(folder, "fixed.y4m"), probe_seconds(folder, "out.wav"), 1.0 / c.agreeing_fps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sound, Lengths,
+    ::testing::Values(LengthCase{"mono",
+                                 "mono",
+                                 526,
+                                 {},
+                                 "mixdecode: the sound lasts 2.01 s and the pictures 1.00 s at 30 fps, more than a "
+                                 "frame apart; --fps=15 makes them agree\n",
+                                 15},
+                      LengthCase{"stereo", "stereo", 1052, {"15", "11"}, "", 15}),
+    [](const ::testing::TestParamInfo<LengthCase>& info) { return std::string(info.param.name); });
+
+TEST(Program, FpsIsAWholeNumberFrom1To255)
+{
+    TempFolder folder;
+    for (const char* bad : {"0", "256", "-1", "+5", "1.5", "15x", "", "99999999999"}) {
+        ProcessResult run = decode(folder, {std::string("--fps=") + bad, "a.mix"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err,
+                  std::string("mixdecode: --fps needs a whole number of frames a second from 1 to 255, not '") + bad +
+                      "'\nusage: mixdecode [options] MOVIE.MIX\n");
+    }
+}
+
+struct ClashCase {
+    std::vector<std::string> args;  // OUT.MIX is the input
+    std::string message;
+};
+
+// No output may be the input or another output, however it is named; the
+// run is refused before anything is opened for writing.
+TEST(Program, AnOutputThatIsTheInputOrAnotherOutputIsRefused)
+{
+    TempFolder folder;
+    make_mix(folder, Movie{3, 15, "mono", 526, 3, 15});
+    const std::string dir = folder.path();
+    ASSERT_EQ(link((folder / "OUT.MIX").c_str(), (folder / "HARD.MIX").c_str()), 0);
+    ASSERT_EQ(symlink("OUT.MIX", (folder / "LINK.MIX").c_str()), 0);
+    ASSERT_EQ(symlink("target", (folder / "dangling").c_str()), 0);
+    ASSERT_EQ(mkdir((folder / "sub").c_str(), 0777), 0);
+    ASSERT_EQ(mkdir((folder / "frames").c_str(), 0777), 0);
+    ASSERT_EQ(link((folder / "OUT.MIX").c_str(), (folder / "frames/FRAME00002.PNG").c_str()), 0);
+    const std::vector<unsigned char> mix = read_file(folder / "OUT.MIX");
+    const std::vector<std::string> names = list_folder(dir);
+    const std::string is_input = " is the MIX file being decoded: an output must not overwrite it";
+    const std::string one_file = " are one file: each output needs its own";
+    const ClashCase cases[] = {
+        {{"--y4m=OUT.MIX"}, "--y4m=OUT.MIX"},
+        {{"--wav=OUT.MIX"}, "--wav=OUT.MIX"},
+        {{"--sheet=OUT.MIX"}, "--sheet=OUT.MIX"},
+        {{"--png=OUT.MIX"}, "--png=OUT.MIX"},
+        {{"--y4m=./OUT.MIX"}, "--y4m=./OUT.MIX"},
+        {{"--wav=sub/../OUT.MIX"}, "--wav=sub/../OUT.MIX"},
+        {{"--wav=" + dir + "/OUT.MIX"}, "--wav=" + dir + "/OUT.MIX"},
+        {{"--sheet=HARD.MIX"}, "--sheet=HARD.MIX"},
+        {{"--y4m=LINK.MIX"}, "--y4m=LINK.MIX"},
+        {{"--png=frames"}, "--png=frames (its FRAME00002.PNG)"},
+        {{"--y4m=a", "--wav=a"}, "--y4m=a and --wav=a"},
+        {{"--y4m=a", "--wav=./a"}, "--y4m=a and --wav=./a"},
+        {{"--wav=a", "--sheet=sub/../a"}, "--wav=a and --sheet=sub/../a"},
+        {{"--y4m=target", "--wav=dangling"}, "--y4m=target and --wav=dangling"},
+        {{"--y4m=sub", "--png=sub"}, "--y4m=sub and --png=sub"},
+        {{"--png=new", "--sheet=new/FRAME00001.PNG"}, "--sheet=new/FRAME00001.PNG and --png=new (its FRAME00001.PNG)"},
+        {{"--frames=3-3", "--png=frames", "--y4m=frames/FRAME00003.PNG"},
+         "--y4m=frames/FRAME00003.PNG and --png=frames (its FRAME00003.PNG)"},
+    };
+    for (const ClashCase& c : cases) {
+        const std::string& message = c.message;
+        const bool two = message.find(" and ") != std::string::npos;
+        SCOPED_TRACE(message);
+        std::vector<std::string> args = c.args;
+        args.push_back("OUT.MIX");
+        ProcessResult run = decode(folder, args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "mixdecode: " + message + (two ? one_file : is_input) + "\n");
+        EXPECT_EQ(read_file(folder / "OUT.MIX"), mix);
+        EXPECT_EQ(list_folder(dir), names);
+    }
+    // Standard output appended to the input, and a frame outside --frames.
+    ProcessResult appended =
+        run_process({"/bin/sh", "-c", std::string(MIXDECODE_BIN) + " --y4m=- OUT.MIX >> OUT.MIX"}, dir);
+    EXPECT_EQ(appended.status, 1);
+    EXPECT_EQ(appended.err, "mixdecode: --y4m=- (standard output)" + is_input + "\n");
+    EXPECT_EQ(read_file(folder / "OUT.MIX"), mix);
+    ProcessResult apart = decode(folder, {"--frames=3-3", "--png=frames", "OUT.MIX"});
+    EXPECT_EQ(apart.status, 0) << apart.err;
+    EXPECT_EQ(read_file(folder / "OUT.MIX"), mix);
+}
+
+// An output that cannot be written to its end is not left cut short under
+// its name; the WAV beside it, cut short too, goes as well.
+TEST(Program, AFailedRunLeavesNoOutputCutShort)
+{
+    TempFolder folder;
+    make_mix(folder, Movie{8, 15, "mono", 526, 3, 15});
+    // 200 blocks of 512 bytes: the WAV fits, the Y4M does not.
+    const std::string line =
+        std::string("trap '' XFSZ; ulimit -f 200; ") + MIXDECODE_BIN + " --wav=out.wav --y4m=out.y4m OUT.MIX";
+    ProcessResult run = run_process({"/bin/sh", "-c", line}, folder.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "mixdecode: out.y4m: cannot write: File too large\n");
+    EXPECT_EQ(list_folder(folder.path()), (std::vector<std::string>{"OUT.MIX", "movie.iso"}));
+}
+
+// Only a file on disk is decoded: it is read twice and by offsets. A
+// device or a FIFO is refused at once, never waited on or read without end.
+TEST(Program, ASourceThatIsNotAFileIsRefused)
+{
+    TempFolder folder;
+    ASSERT_EQ(mkfifo((folder / "FIFO.MIX").c_str(), 0600), 0);
+    const struct {
+        std::string line;
+        const char* err;
+    } cases[] = {
+        {std::string(MIXDECODE_BIN) + " /dev/zero",
+         "mixdecode: /dev/zero: cannot read: a character device, not a file\n"},
+        {std::string(MIXDECODE_BIN) + " --y4m=out.y4m FIFO.MIX",
+         "mixdecode: FIFO.MIX: cannot read: a FIFO (a pipe), not a file\n"},
+        {"cat /dev/zero | " + std::string(MIXDECODE_BIN) + " /dev/stdin",
+         "mixdecode: /dev/stdin: cannot read: a FIFO (a pipe), not a file\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ProcessResult run = run_process({"timeout", "20", "/bin/sh", "-c", c.line}, folder.path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.err);
+    }
+    EXPECT_EQ(list_folder(folder.path()), std::vector<std::string>{"FIFO.MIX"});
+}
+
+// The help's exit statuses are the ones the program gives.
+TEST(Program, HelpTellsTheRealExitStatuses)
+{
+    TempFolder folder;
+    make_mix(folder, Movie{2, 15, "mono", 526, 3, 15});
+    // A broken rule (reserved byte 36), and a strip's stuffing byte damaged.
+    std::vector<unsigned char> mix = read_file(folder / "OUT.MIX");
+    const size_t video = video_offset(mix, 2) + 140;
+    mix[video] = 0xFF;
+    mix[video + 1] = 0x12;
+    write_file(folder / "DAMAGED.MIX", mix);
+    mix[36] = 1;
+    write_file(folder / "BAD.MIX", mix);
+
+    const ProcessResult help = decode(folder, {"--help"});
+    ASSERT_EQ(help.status, 0);
+    const size_t at = help.out.find("Exit status:");
+    ASSERT_NE(at, std::string::npos) << help.out;
+    std::string statuses = help.out.substr(at);
+    std::replace(statuses.begin(), statuses.end(), '\n', ' ');
+    // "0 when ...; 1 when a, b, c, or d": each status and the cases it names.
+    std::set<std::string> numbers;
+    const std::regex status_word("\\b([0-9]) when\\b");
+    for (auto it = std::sregex_iterator(statuses.begin(), statuses.end(), status_word); it != std::sregex_iterator();
+         ++it) {
+        numbers.insert((*it)[1]);
+    }
+    EXPECT_EQ(numbers, (std::set<std::string>{"0", "1"})) << statuses;
+    const size_t one = statuses.find("1 when");
+    ASSERT_NE(one, std::string::npos);
+    const std::string failures = statuses.substr(one);
+    const struct {
+        const char* told;  // the words of the help for the case
+        std::vector<std::string> args;
+    } cases[] = {
+        {"damaged", {"DAMAGED.MIX"}},
+        {"the file is refused", {"BAD.MIX"}},
+        {"the file is refused", {"NONE.MIX"}},
+        {"an output cannot be written", {"--y4m=no/such/folder.y4m", "OUT.MIX"}},
+        {"an output cannot be written", {"--y4m=/dev/full", "OUT.MIX"}},
+        {"the command line is wrong", {"--fps=0", "OUT.MIX"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        EXPECT_NE(failures.find(c.told), std::string::npos) << failures;
+        EXPECT_EQ(decode(folder, c.args).status, 1);
+    }
+    ProcessResult clean = decode(folder, {"OUT.MIX"});
+    EXPECT_EQ(clean.status, 0) << clean.err;
+    EXPECT_NE(statuses.find("0 when everything decoded"), std::string::npos);
+    EXPECT_EQ(run_process({"/bin/sh", "-c", std::string(MIXDECODE_BIN) + " --help >/dev/full"}, folder.path()).status,
+              1);
+}
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -120,6 +121,46 @@ TEST_F(MixinfoProgram, HelpAndVersionExitZero)
     const ProcessResult version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("mixinfo (tammix) ") + MIXINFO_EXPECTED_VERSION + "\n");
+}
+
+// Sources that are not files on disk. timeout(1) ends a run that hangs, so a
+// hang fails the test (status 124) instead of holding up the suite.
+TEST_F(MixinfoProgram, SourcesWithoutAnEndAreReadOnlyAsFarAsTheHeaderSays)
+{
+    const std::string good = file("GOOD.MIX", write_test_mix(stereo_example()));
+    const std::string fifo = dir_ + "/FIFO.MIX";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string program = MIXINFO_PROGRAM;
+    const struct {
+        const char* what;
+        std::string line;
+        int status;
+        const char* first_error;  // the first line on standard error
+    } cases[] = {
+        {"a character device", program + " /dev/zero", 1,
+         "mixinfo: /dev/zero: cannot read: a character device, not a file"},
+        {"a FIFO nobody writes", program + " FIFO.MIX", 1,
+         "mixinfo: file is truncated: 0 bytes, shorter than its 52-byte header"},
+        {"a FIFO fed zero bytes",
+         "exec 3<>FIFO.MIX; cat /dev/zero >&3 & exec 3>&-; " + program + " FIFO.MIX; s=$?; kill $!; exit $s", 1,
+         "mixinfo: bad magic: "},
+        {"a pipe fed zero bytes", "cat /dev/zero | " + program + " /dev/stdin", 1, "mixinfo: bad magic: "},
+        {"a pipe of a good file", "cat GOOD.MIX | " + program + " /dev/stdin", 0, nullptr},
+        {"a good file and then zero bytes", "cat GOOD.MIX /dev/zero | " + program + " /dev/stdin", 1,
+         "mixinfo: file goes on past its first 14336 bytes, where reading stopped; its header gives 14336 (2048 * (1 "
+         "+ 6))"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProcessResult r = run_process({"timeout", "20", "/bin/sh", "-c", c.line}, dir_);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.first_error != nullptr) {
+            EXPECT_EQ(r.err.rfind(c.first_error, 0), 0u) << r.err;
+        } else {
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.out, run({good}).out);
+        }
+    }
 }
 
 TEST_F(MixinfoProgram, AReportThatCannotBeWrittenIsAFailure)

@@ -349,6 +349,54 @@ TEST(MixRead, AFailedReadIsAFailureNotADamagedFile)
     }
 }
 
+// A source without an end, like a pipe from /dev/zero: the file's bytes,
+// then zero bytes for ever. Counts what it was asked for.
+class EndlessSource : public mixinfo::ByteSource {
+public:
+    explicit EndlessSource(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+    std::ptrdiff_t read(std::uint8_t* buffer, std::size_t capacity) override
+    {
+        for (std::size_t i = 0; i < capacity; i++) {
+            buffer[i] = delivered < bytes_.size() ? bytes_[delivered] : 0;
+            delivered++;
+        }
+        return static_cast<std::ptrdiff_t>(capacity);
+    }
+    std::uint64_t delivered = 0;
+
+private:
+    const std::vector<std::uint8_t>& bytes_;
+};
+
+TEST(MixRead, ReadsNoFurtherThanTheHeaderSays)
+{
+    const std::vector<std::uint8_t> file = write_test_mix(stereo_example());
+    const std::vector<std::uint8_t> nothing;
+    const struct {
+        const std::vector<std::uint8_t>& start;
+        std::uint64_t read;  // the file's length by its header, and the one byte that shows it goes on
+        const char* line;
+    } cases[] = {
+        {file, file.size() + 1,
+         "file goes on past its first 14336 bytes, where reading stopped; its header gives "
+         "14336 (2048 * (1 + 6))"},
+        // All zero bytes: a header of 0 blocks, an index read in the one block
+        // every file has.
+        {nothing, 2048 + 1, "file goes on past its first 2048 bytes, where reading stopped; its header gives 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EndlessSource source(c.start);
+        const mixinfo::MixReadResult result = mixinfo::mix_read(source);
+        ASSERT_TRUE(result.read_ok);
+        EXPECT_EQ(source.delivered, c.read);
+        EXPECT_FALSE(result.report.file_bytes_exact);
+        EXPECT_EQ(result.report.file_bytes, c.read - 1);
+        ASSERT_FALSE(result.report.errors.empty());
+        EXPECT_EQ(result.report.errors.back().rfind(c.line, 0), 0u) << result.report.errors.back();
+    }
+}
+
 TEST(MixRead, SeedCorpusFilesAreValid)
 {
     // The fuzzer's seeds must stay valid files, or the fuzzer starts from noise.

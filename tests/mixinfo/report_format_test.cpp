@@ -5,6 +5,7 @@
 
 #include "json_check.h"
 #include "mixinfo/mix_reader.h"
+#include "mixinfo/movie_lengths.h"
 #include "mixinfo/report_format.h"
 #include "mixinfo/sound_mode.h"
 #include "test_mix_writer.h"
@@ -60,6 +61,7 @@ TEST(TextReport, ShowsEveryField)
               "video bytes:    9000\n"
               "audio bytes:    2104\n"
               "duration:       0.13 s\n"
+              "sound length:   0.13 s\n"
               "header blocks:  1\n"
               "data blocks:    6\n"
               "file bytes:     14336\n"
@@ -104,10 +106,26 @@ TEST(JsonReport, ParsesWithEveryField)
     EXPECT_NE(text.find(R"("name": "A\"\\\u0001\u00E9/")"), std::string::npos) << text;
     const JsonValue json = parse_or_fail(text);
     ASSERT_EQ(json.type, JsonValue::OBJECT);
-    const std::vector<std::string> keys = {
-        "name",          "rainbow_blocks", "fps",         "sound_mode",  "rate",
-        "channels",      "frames",         "video_bytes", "audio_bytes", "duration_seconds",
-        "header_blocks", "data_blocks",    "file_bytes",  "valid",       "errors"};
+    const std::vector<std::string> keys = {"name",
+                                           "rainbow_blocks",
+                                           "fps",
+                                           "sound_mode",
+                                           "rate",
+                                           "channels",
+                                           "frames",
+                                           "video_bytes",
+                                           "audio_bytes",
+                                           "duration_seconds",
+                                           "sound_length_seconds",
+                                           "lengths_differ",
+                                           "agreeing_fps",
+                                           "frames_without_video",
+                                           "first_frame_without_video",
+                                           "header_blocks",
+                                           "data_blocks",
+                                           "file_bytes",
+                                           "valid",
+                                           "errors"};
     EXPECT_EQ(json.member_order, keys);
     EXPECT_EQ(json.members.at("name").text, m.name);  // decodes back to the stored bytes
     EXPECT_EQ(json.members.at("sound_mode").text, "131");
@@ -115,6 +133,11 @@ TEST(JsonReport, ParsesWithEveryField)
     EXPECT_EQ(json.members.at("channels").text, "2");
     EXPECT_EQ(json.members.at("frames").text, "2");
     EXPECT_EQ(json.members.at("duration_seconds").text, "0.13");
+    EXPECT_EQ(json.members.at("sound_length_seconds").text, "0.13");
+    EXPECT_FALSE(json.members.at("lengths_differ").boolean);
+    EXPECT_EQ(json.members.at("agreeing_fps").text, "15");
+    EXPECT_EQ(json.members.at("frames_without_video").text, "0");
+    EXPECT_EQ(json.members.at("first_frame_without_video").type, JsonValue::NUL);
     EXPECT_EQ(json.members.at("valid").type, JsonValue::BOOLEAN);
     EXPECT_TRUE(json.members.at("valid").boolean);
     EXPECT_EQ(json.members.at("errors").type, JsonValue::ARRAY);
@@ -140,6 +163,82 @@ TEST(JsonReport, DamagedFileHasNullsAndItsErrors)
     EXPECT_EQ(unknown_rate.members.at("channels").text, "2");
     EXPECT_EQ(unknown_rate.members.at("duration_seconds").type, JsonValue::NUL);
     EXPECT_EQ(unknown_rate.members.at("errors").items.size(), 1u);
+}
+
+TestMovie movie_of(std::uint8_t sound_code, std::uint8_t fps, int frames, std::uint16_t audio_bytes)
+{
+    TestMovie m;
+    m.sound_code = sound_code;
+    m.fps = fps;
+    for (int i = 0; i < frames; i++) {
+        m.frames.push_back({1000, audio_bytes});
+    }
+    return m;
+}
+
+// The line of a report that begins with label, or "" when there is none.
+std::string line_of(const std::string& report, const std::string& label)
+{
+    const std::size_t at = report.find("\n" + label);
+    return at == std::string::npos ? "" : report.substr(at + 1, report.find('\n', at + 1) - at - 1);
+}
+
+TEST(TextReport, SoundLengthAndWhetherThePicturesAgree)
+{
+    // 4-bit ADPCM: two samples a byte of each channel, so a mono chunk lasts
+    // twice as long as a stereo one of the same size. Code 3 and 11 play at
+    // the chip's 15734 Hz.
+    const struct {
+        TestMovie movie;
+        const char* sound;
+        const char* differ;  // "" when no such line
+    } cases[] = {
+        {movie_of(3, 30, 300, 526), "sound length:   20.06 s",
+         "lengths differ: sound 10.06 s longer than the pictures; at 15 fps they agree"},
+        {movie_of(11, 30, 300, 526), "sound length:   10.03 s", ""},
+        {movie_of(3, 15, 300, 526), "sound length:   20.06 s", ""},
+        {movie_of(11, 15, 300, 526), "sound length:   10.03 s",
+         "lengths differ: sound 9.97 s shorter than the pictures; at 30 fps they agree"},
+        {movie_of(0, 15, 30, 0), "sound length:   no sound", ""},
+        {movie_of(13, 15, 30, 526), "sound length:   unknown", ""},
+        {movie_of(3, 0, 30, 526), "sound length:   2.01 s", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string text = mixinfo::format_report_text(read_movie(c.movie));
+        SCOPED_TRACE(text);
+        EXPECT_EQ(line_of(text, "sound length:"), c.sound);
+        EXPECT_EQ(line_of(text, "lengths differ:"), c.differ);
+        EXPECT_NE(text.find("\nduration:       "), std::string::npos);
+    }
+}
+
+TEST(MovieLengths, MoreThanOneFramesTimeApartDiffers)
+{
+    // 30 frames at 30 fps against 1 s of sound at 15734 Hz, give or take.
+    EXPECT_FALSE(mixinfo::compare_lengths(30, 30, 15734 + 15734 / 30, 15734).differ);
+    EXPECT_TRUE(mixinfo::compare_lengths(30, 30, 15734 + 15734 / 30 + 1, 15734).differ);
+    EXPECT_FALSE(mixinfo::compare_lengths(30, 30, 15734 - 15734 / 30, 15734).differ);
+    EXPECT_TRUE(mixinfo::compare_lengths(30, 30, 15734 - 15734 / 30 - 1, 15734).differ);
+    EXPECT_EQ(mixinfo::compare_lengths(30, 30, 0, 15734).agreeing_fps, 0u);
+    EXPECT_EQ(mixinfo::compare_lengths(4000000000u, 1, 1, 31469).agreeing_fps, 0u);
+    EXPECT_EQ(mixinfo::chip_rate_hz(1), 3934u);
+    EXPECT_EQ(mixinfo::chip_rate_hz(4), 31469u);
+    EXPECT_EQ(mixinfo::chip_rate_hz(5), 0u);
+}
+
+TEST(Report, FramesWithoutVideoAreCountedNotBroken)
+{
+    TestMovie m = movie_of(3, 15, 5, 526);
+    m.frames[2].video_bytes = 0;
+    m.frames[4].video_bytes = 0;
+    const mixinfo::MixReport report = read_movie(m);
+    EXPECT_TRUE(report.valid()) << report.errors.front();
+    const std::string text = mixinfo::format_report_text(report);
+    EXPECT_EQ(line_of(text, "without video:"), "without video:  2 frames, from frame 2") << text;
+    const JsonValue json = parse_or_fail(mixinfo::format_report_json(report));
+    EXPECT_EQ(json.members.at("frames_without_video").text, "2");
+    EXPECT_EQ(json.members.at("first_frame_without_video").text, "2");
+    EXPECT_EQ(line_of(mixinfo::format_report_text(read_movie(movie_of(3, 15, 5, 526))), "without video:"), "");
 }
 
 TEST(JsonCheck, RejectsWhatIsNotJson)

@@ -71,7 +71,7 @@ int crossings(const Bytes& wav, size_t data, unsigned channels, unsigned channel
 TEST(TestCard, TheMovieConvertsAndDecodesIntoTheCardAndTheTone)
 {
     const std::vector<EncodedCase> cases = {
-        {"cue, mono", {"--format=cue", "--movie=frames=61,content=testcard"}, {}, 1, 526},
+        {"cue, mono", {"--format=cue", "--movie=frames=61,content=testcard"}, {"15"}, 1, 526},
         {"iso, stereo", {"--format=iso", "--movie=frames=61,content=testcard,stereo"}, {"15", "11"}, 2, 1052},
     };
     for (const EncodedCase& c : cases) {
