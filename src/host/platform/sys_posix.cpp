@@ -197,11 +197,6 @@ SysFile* sys_file_create(const char* name)
     return output_file;
 }
 
-// The working files have fixed names in the current directory, which
-// others may be able to write to. Take only a plain file of this one name:
-// never follow a link planted there, never wait on a pipe, and never touch
-// a file that has another name too (a hard link). With empty set, the file
-// is emptied.
 // Why a working file was not taken: what stands under its name when that
 // is not a plain file of that one name, else what the system answered.
 static void report_refused_work_file(const char* name, const char* what, int error)
@@ -220,6 +215,11 @@ static void report_refused_work_file(const char* name, const char* what, int err
     fprintf(stderr, "tammix: '%s' is %s; it is left as it is\n", name, kind);
 }
 
+// The working files have fixed names in the current directory, which
+// others may be able to write to. Take only a plain file of this one name:
+// never follow a link planted there, never wait on a pipe, and never touch
+// a file that has another name too (a hard link). With empty set, the file
+// is emptied.
 static SysFile* open_plain_file(const char* name, int flags, bool writing, bool empty)
 {
     const char* what = writing ? "create" : "open";
