@@ -31,6 +31,7 @@ struct DiscCase {
     std::vector<std::string> disc;
     std::vector<std::string> batch;  // options besides --convert-all
     size_t listed;                   // movies of the disc the scan lists
+    std::string err;                 // the runs' notes
 };
 
 const DiscCase DISCS[] = {
@@ -39,22 +40,28 @@ const DiscCase DISCS[] = {
       "--movie=at=1500,frames=25,audio=263", "--movie=at=2500,frames=50,video=1300-30000,audio=4208",
       "--movie=at=3500,frames=12,audio=0"},
      {},
-     5},
+     5,
+     ""},
     {"the same with a higher least frame count",
      {"--data-sectors=4000", "--decoys=20", "--movie=at=0,frames=40", "--movie=frames=30,stereo",
       "--movie=at=1500,frames=25,audio=263", "--movie=at=2500,frames=50,video=1300-30000,audio=4208"},
      {"--min-frames=40"},
-     2},
+     2,
+     ""},
     {"zero-filled ISO image, the largest chunks",
      {"--format=iso", "--fill=zero", "--data-sectors=2000", "--movie=at=0,frames=10", "--movie=at=100,frames=20,stereo",
       "--movie=at=700,frames=15,audio=263", "--movie=at=1900,frames=8,video=20000-32767,audio=32767"},
      {},
-     4},
+     4,
+     // 32,767 bytes a frame of mono sound last over 4 s: FPS 1 comes nearest.
+     "tammix: at FPS 1 the pictures last 8.00 s and the mono sound (15780 Hz, code 3) 33.22 s: "
+     "no FPS from 1 to 255 makes them agree for mono sound\n"},
     {"a file per track, Mode 2, audio after the data",
      {"--format=split", "--mode=mode2", "--data-sectors=1200", "--tail-audio=50", "--movie=at=30,frames=20",
       "--movie=at=600,frames=16,stereo,audio=2104"},
      {},
-     2},
+     2,
+     ""},
 };
 
 TEST(ConvertAll, WritesExactlyTheListedFilesAsTheirPrintedCommandsDo)
@@ -74,7 +81,7 @@ TEST(ConvertAll, WritesExactlyTheListedFilesAsTheirPrintedCommandsDo)
         batch_args.insert(batch_args.end(), d.batch.begin(), d.batch.end());
         ProcessResult batch = run_in_batch(disc, batch_args);
         EXPECT_EQ(batch.status, 0) << batch.out << batch.err;
-        EXPECT_EQ(batch.err, "");
+        EXPECT_EQ(batch.err, d.err);
         std::string n = std::to_string(rows.size());
         EXPECT_EQ(batch.out, expected_out(scan.out, rows, std::vector<std::string>(rows.size(), "Completed."),
                                           n + " of " + n + " movies converted, 0 failed, 0 skipped."));
