@@ -20,6 +20,7 @@
 #include "host/batch/convert_all.h"
 #include "host/cdrom/host_cdrom.h"
 #include "host/cdrom/track_list.h"
+#include "host/platform/interrupts.h"
 #include "host/platform/sys_posix.h"
 #include "host/scan/scan_disc.h"
 #include "host/scan/scan_rules.h"
@@ -201,6 +202,7 @@ int main(int argc, char** argv)
         args.push_back(argv[i]);
     }
     args.push_back(nullptr);
+    interrupts_clean_up_run();
     int status = tammix_main(static_cast<int>(args.size()) - 1, args.data());
     fflush(stdout);
     return status;

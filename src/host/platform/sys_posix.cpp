@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/sys.h"
+#include "host/platform/interrupts.h"
 #include "host/platform/progress.h"
 #include "host/platform/sys_posix.h"
 #include "host/platform/work_lock.h"
@@ -29,6 +30,7 @@ constexpr int64_t RESERVE_STEP = 8 * 1024 * 1024;
 struct SysFile {
     int fd;
     bool writing;
+    bool output;       // the file sys_file_create made (the MIX file)
     bool failed;       // a write could not be stored; the file stays failed
     bool reserving;    // writing a regular file: space is set aside ahead
     int64_t stored;    // writing: bytes handed to the system so far
@@ -147,7 +149,16 @@ SysFile* sys_file_create(const char* name)
         fprintf(stderr, "tammix: '%s' is a file of the disc being read; it is not overwritten\n", name);
         return nullptr;
     }
-    return open_file(name, O_WRONLY | O_CREAT | O_TRUNC, true);
+    // Opened and tracked in one step: a signal that ends the run deletes
+    // the file from its first byte on (host/platform/interrupts.h).
+    interrupts_hold();
+    SysFile* file = open_file(name, O_WRONLY | O_CREAT | O_TRUNC, true);
+    if (file != nullptr) {
+        file->output = true;
+        interrupts_track_file(name, file->fd, true);
+    }
+    interrupts_let_go();
+    return file;
 }
 
 // The working files have fixed names in the current directory, which
@@ -180,7 +191,13 @@ SysFile* sys_work_file_create(const char* name)
     if (!work_lock_hold_for_run()) {
         return nullptr;
     }
-    return open_plain_file(name, O_WRONLY | O_CREAT, true, true);
+    interrupts_hold();
+    SysFile* file = open_plain_file(name, O_WRONLY | O_CREAT, true, true);
+    if (file != nullptr) {
+        interrupts_track_file(name, file->fd, false);
+    }
+    interrupts_let_go();
+    return file;
 }
 
 SysFile* sys_work_file_open(const char* name)
@@ -298,6 +315,9 @@ bool sys_file_close(SysFile* file)
     if (close(file->fd) != 0 && file->writing) {
         stored = false;
     }
+    if (file->output && stored) {
+        interrupts_output_complete();
+    }
     for (SysFile** link = &open_files; *link != nullptr; link = &(*link)->next_open) {
         if (*link == file) {
             *link = file->next_open;
@@ -311,7 +331,11 @@ bool sys_file_close(SysFile* file)
 
 bool sys_file_delete(const char* name)
 {
-    return unlink(name) == 0;
+    if (unlink(name) != 0) {
+        return false;
+    }
+    interrupts_forget_file(name);
+    return true;
 }
 
 // Where a name leads: links followed (also dangling ones, whose target a
