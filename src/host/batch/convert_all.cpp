@@ -12,6 +12,7 @@
 #include "host/batch/batch_json.h"
 #include "host/batch/movie_outcome.h"
 #include "host/batch/movie_run.h"
+#include "host/platform/interrupts.h"
 #include "host/platform/work_lock.h"
 #include "host/progress/progress_line.h"
 #include "host/scan/scan_disc.h"
@@ -87,6 +88,9 @@ int run_batch(const BatchRequest& request)
     // the end of the last conversion. The conversions run in forked
     // children, which the parent's hold covers.
     const bool held = !request.convert || work_lock_hold_for_run();
+    if (request.convert) {
+        interrupts_pass_to_conversions();
+    }
     ScanOutcome outcome;
     if (!scan_source(request.source, request.min_frames, &outcome)) {
         return finish(
@@ -118,6 +122,14 @@ int run_batch(const BatchRequest& request)
         }
         if (!request.json) {
             written = put(movie_line(candidate_arguments(c, i + 1), outcomes.back())) && written;
+        }
+        // Interrupted: the conversion passed the signal to has ended, and
+        // the batch ends of the same signal, the movies after it not begun.
+        if (const int signal = interrupts_received()) {
+            progress_line_clear();
+            fprintf(stderr, "tammix: --convert-all interrupted by %s during movie %zu of %zu; no later one was begun\n",
+                    interrupts_signal_name(signal), i + 1, count);
+            interrupts_end_by(signal);
         }
     }
     if (request.json) {
