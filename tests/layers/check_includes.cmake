@@ -6,7 +6,8 @@
 #   dos       includes base, core and dos;
 #   mixinfo   includes base, the core's MIX format and mixinfo;
 #   mixdecode includes base, the core's MIX format, mixinfo and mixdecode;
-#   host      includes base, core and host.
+#   host      includes base, core, host and mixinfo's reader (a batch checks
+#             the MIX files it finds before it skips them).
 # Run as: cmake -DSRC=<the src folder> -P check_includes.cmake
 if(NOT SRC)
   message(FATAL_ERROR "give -DSRC=<the src folder>")
@@ -18,7 +19,7 @@ set(allowed_core_run "base/;core/")
 set(allowed_dos "base/;core/;dos/")
 set(allowed_mixinfo "base/;core/mix/mix_format.h;mixinfo/")
 set(allowed_mixdecode "base/;core/mix/mix_format.h;mixinfo/;mixdecode/;host/progress/")
-set(allowed_host "base/;core/;host/")
+set(allowed_host "base/;core/;host/;mixinfo/mix_reader.h;mixinfo/byte_source.h")
 
 file(GLOB_RECURSE sources RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp ${SRC}/*.in)
 set(broken "")

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/batch/batch_json.h"
+#include "host/batch/existing_mix.h"
 #include "host/batch/movie_outcome.h"
 #include "host/batch/movie_run.h"
 #include "host/platform/interrupts.h"
@@ -55,6 +56,14 @@ MovieOutcome convert_one(const BatchRequest& request, const Candidate& c, size_t
 {
     std::vector<std::string> args = candidate_arguments(c, number);
     if (!request.force && name_taken(args[0])) {
+        // A MIX file cut short (a full disk, an interrupt) is not taken for
+        // a finished one.
+        const std::string broken = why_not_a_mix(args[0]);
+        if (!broken.empty()) {
+            return MovieOutcome{
+                MovieOutcome::SKIPPED,
+                "skipped: the file exists but is not a valid MIX file (" + broken + "); --force writes it again.", -1};
+        }
         return MovieOutcome{MovieOutcome::SKIPPED, "skipped: the file exists (--force writes over it).", -1};
     }
     if (!held) {
