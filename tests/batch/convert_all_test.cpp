@@ -223,42 +223,25 @@ TEST(ConvertAll, ExistingNamesAreSkippedUnlessForced)
     for (const char* name : {"MOVIE1.MIX", "MOVIE2.MIX", "MOVIE3.MIX"}) {
         expect_same_file(disc, name);
     }
-}
 
-// A MIX file cut short, as a full disk or an interrupt leaves one, is not
-// taken for a finished one: the rerun says why it is no MIX file, in
-// mixinfo's words, and --force writes it again.
-TEST(ConvertAll, AMixFileCutShortIsNamedOnTheRerunAndForceWritesItAgain)
-{
-    TempFolder folder;
-    BatchDisc disc = make_batch_disc(folder, {"--data-sectors=1500", "--movie=at=10,frames=20",
-                                              "--movie=frames=15,stereo", "--movie=at=900,frames=40,audio=263"});
-    ProcessResult scan = run_in_batch(disc, {"--scan"});
-    std::vector<Listed> rows = table_rows(scan.out);
-    ASSERT_EQ(rows.size(), 3u) << scan.out;
-    run_printed_commands(disc, rows);
-    ProcessResult first = run_in_batch(disc, {"--convert-all"});
-    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    // A MIX file cut short, as a full disk or an interrupt leaves one, is
+    // not taken for a finished one: the rerun says why it is no MIX file,
+    // in mixinfo's words, and --force writes it again.
     const std::string cut = disc.batch + "/MOVIE2.MIX";
     ASSERT_EQ(truncate(cut.c_str(), static_cast<off_t>(read_file(cut).size() / 2)), 0);
-
     ProcessResult rerun = run_in_batch(disc, {"--convert-all"});
     EXPECT_EQ(rerun.status, 1);
     const std::string reason = mixinfo_first_reason(cut);
     EXPECT_NE(reason.find("truncated"), std::string::npos) << reason;
-    const std::string skipped = "skipped: the file exists (--force writes over it).";
     EXPECT_EQ(rerun.out, expected_out(scan.out, rows,
                                       {skipped,
                                        "skipped: the file exists but is not a valid MIX file (" + reason +
                                            "); --force writes it again.",
                                        skipped},
                                       "0 of 3 movies converted, 0 failed, 3 skipped."));
-
-    ProcessResult forced = run_in_batch(disc, {"--convert-all", "--force"});
+    forced = run_in_batch(disc, {"--convert-all", "--force"});
     EXPECT_EQ(forced.status, 0) << forced.out << forced.err;
-    for (const char* name : {"MOVIE1.MIX", "MOVIE2.MIX", "MOVIE3.MIX"}) {
-        expect_same_file(disc, name);
-    }
+    expect_same_file(disc, "MOVIE2.MIX");
 }
 
 TEST(ConvertAll, ADiscWithoutMoviesWritesNothing)
