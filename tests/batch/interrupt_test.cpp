@@ -4,10 +4,14 @@
 // batch waits for it, begins no other movie and dies of the same signal,
 // leaving no process behind and no file but the movies it finished. The
 // conversion stops itself (the stop shim) at the moment the case names,
-// so that the signal lands there and nowhere else.
+// so that the signal lands there and nowhere else. A batch killed outright
+// (SIGKILL) cannot wait, but its conversion is sent SIGTERM as it goes and
+// cleans up all the same.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "batch_fixture.h"
 #include "process_group.h"
@@ -29,6 +33,12 @@ const InterruptCase CASES[] = {
     {SIGHUP, "SIGHUP", WRITING, false},
     {SIGINT, "SIGINT", WRITING, true},
 };
+
+// What an interrupted conversion's line names.
+std::string deleted_files(Moment moment, const std::string& mix)
+{
+    return moment == EXTRACTING ? "DCT_DATA.TMP, ADPCMDAT.TMP" : "DCT_DATA.TMP, ADPCMDAT.TMP, " + mix + " (unfinished)";
+}
 
 TEST(ConvertAllInterrupted, EndsItsConversionAndLeavesNothingRunning)
 {
@@ -75,9 +85,7 @@ TEST(ConvertAllInterrupted, EndsItsConversionAndLeavesNothingRunning)
                                             strsignal(c.signal) + ")") +
                              "\n");
         const std::string name = c.name;
-        const std::string deleted = c.moment == EXTRACTING ? "DCT_DATA.TMP, ADPCMDAT.TMP"
-                                                           : "DCT_DATA.TMP, ADPCMDAT.TMP, MOVIE2.MIX (unfinished)";
-        EXPECT_EQ(r.err, "tammix: interrupted by " + name + "; deleted " + deleted +
+        EXPECT_EQ(r.err, "tammix: interrupted by " + name + "; deleted " + deleted_files(c.moment, "MOVIE2.MIX") +
                              "\ntammix: --convert-all interrupted by " + name +
                              " during movie 2 of 3; no later one was begun\n");
         EXPECT_EQ(list_folder(disc.batch), std::vector<std::string>{"MOVIE1.MIX"});
@@ -98,6 +106,31 @@ TEST(ConvertAllInterrupted, EndsItsConversionAndLeavesNothingRunning)
             remove((disc.batch + "/" + file).c_str());
         }
     }
+}
+
+// The conversion waits inside a write of MOVIE2.MIX (not stopped: a
+// stopped process left alone is sent SIGHUP by the system, which would
+// hide what is tested) until the batch is gone.
+TEST(ConvertAllInterrupted, ABatchKilledOutrightStillEndsItsConversion)
+{
+    TempFolder folder;
+    TempFolder logs;
+    BatchDisc disc = make_batch_disc(folder, {"--movie=frames=20", "--movie=frames=400"});
+    ASSERT_EQ(mkfifo((logs / "go").c_str(), 0600), 0);
+    StartedProcess batch = start_process(
+        waiting_at_write("MOVIE2.MIX", 0, logs / "go", {TAMMIX_BIN, "--cdrom=../" + disc.image, "--convert-all"}),
+        disc.batch, logs / "batch.out", logs / "batch.err");
+    int go = open_when_read(logs / "go");
+    ASSERT_GE(go, 0) << "the conversion did not reach MOVIE2.MIX";
+    kill(batch.pid, SIGKILL);
+    ProcessResult r = finish_process(batch);
+    EXPECT_EQ(r.killed_by, SIGKILL);
+    EXPECT_TRUE(wait_until_group_ended(batch.pid)) << "the conversion went on";
+    close(go);
+    EXPECT_EQ(processes_in_folder(disc.batch), std::vector<pid_t>{});
+    EXPECT_EQ(read_text(logs / "batch.err"),
+              "tammix: interrupted by SIGTERM; deleted " + deleted_files(WRITING, "MOVIE2.MIX") + "\n");
+    EXPECT_EQ(list_folder(disc.batch), std::vector<std::string>{"MOVIE1.MIX"});
 }
 
 }  // namespace

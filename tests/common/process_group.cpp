@@ -2,6 +2,7 @@
 #include "process_group.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -74,6 +75,16 @@ bool ended(char state)
     return state == 'Z' || state == 'X';
 }
 
+bool any_running(pid_t group)
+{
+    for (const ProcessState& p : members(group)) {
+        if (!ended(p.state)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<std::string> stopping_at_write(const std::string& file, long long bytes,
@@ -89,6 +100,28 @@ std::vector<std::string> stopping_at_write(const std::string& file, long long by
                                     "ASAN_OPTIONS=" + asan_options};
     all.insert(all.end(), argv.begin(), argv.end());
     return all;
+}
+
+std::vector<std::string> waiting_at_write(const std::string& file, long long bytes, const std::string& fifo,
+                                          const std::vector<std::string>& argv)
+{
+    std::vector<std::string> all = stopping_at_write(file, bytes, argv);
+    all.insert(all.begin() + 1, "STOP_SHIM_FIFO=" + fifo);
+    return all;
+}
+
+int open_when_read(const std::string& fifo)
+{
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < give_up) {
+        // Refused (ENXIO) while no process has it open for reading.
+        int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            return fd;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return -1;
 }
 
 bool wait_until_one_stopped(pid_t group)
@@ -142,6 +175,18 @@ bool wait_until_pending(pid_t group, int signal)
 void continue_group(pid_t group)
 {
     kill(-group, SIGCONT);
+}
+
+bool wait_until_group_ended(pid_t group)
+{
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (any_running(group)) {
+        if (std::chrono::steady_clock::now() >= give_up) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
 }
 
 std::vector<pid_t> group_members(pid_t group)

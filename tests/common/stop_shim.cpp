@@ -3,8 +3,12 @@
 // stops the process (SIGSTOP) once, right after the write that takes the
 // bytes written to files named STOP_SHIM_FILE past STOP_SHIM_BYTES: a test
 // finds the program standing still at that point of its work, every time.
-// The count is the process's own, so a forked child counts afresh.
+// The count is the process's own, so a forked child counts afresh. With
+// STOP_SHIM_FIFO it waits instead, running, until the named pipe there is
+// opened for writing and written to or closed.
 #include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -45,7 +49,18 @@ extern "C" ssize_t write(int fd, const void* data, size_t n)
         written += done;
         if (written > (bytes != nullptr ? atoll(bytes) : 0)) {
             stopped = true;
-            raise(SIGSTOP);
+            const char* fifo = getenv("STOP_SHIM_FIFO");
+            if (fifo == nullptr) {
+                raise(SIGSTOP);
+            } else {
+                int wait_fd = open(fifo, O_RDONLY);
+                char byte;
+                while (wait_fd >= 0 && read(wait_fd, &byte, 1) < 0 && errno == EINTR) {
+                }
+                if (wait_fd >= 0) {
+                    close(wait_fd);
+                }
+            }
         }
     }
     return done;
