@@ -2,7 +2,8 @@
 // tammix --convert-all on discs from the test-disc maker: the files it
 // writes are exactly those the scan lists, each byte for byte what the
 // command printed for it writes; a movie that fails or is skipped leaves
-// the others alone; and nothing is written over without --force.
+// the others alone; and nothing is written over without --force, a MIX
+// file cut short named as such.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -24,6 +25,18 @@ std::string expected_out(const std::string& scan_out, const std::vector<Listed>&
         out += movie_line(i + 1, rows[i], outcomes[i]) + "\n";
     }
     return out + summary + "\n";
+}
+
+// The first broken rule mixinfo reports for the file.
+std::string mixinfo_first_reason(const std::string& file)
+{
+    ProcessResult r = run_process({MIXINFO_BIN, file}, "/");
+    EXPECT_EQ(r.status, 1) << file << " is a valid MIX file";
+    size_t end = r.err.find('\n');
+    const std::string prefix = "mixinfo: ";
+    EXPECT_EQ(r.err.rfind(prefix, 0), 0u) << r.err;
+    return end == std::string::npos || end < prefix.size() ? std::string()
+                                                           : r.err.substr(prefix.size(), end - prefix.size());
 }
 
 struct DiscCase {
@@ -199,8 +212,12 @@ TEST(ConvertAll, ExistingNamesAreSkippedUnlessForced)
 
     ProcessResult batch = run_in_batch(disc, {"--convert-all"});
     EXPECT_EQ(batch.status, 1);
+    // A name that leads to nothing readable is skipped for its name alone;
+    // a file that can be read is skipped as a MIX file or named as none.
     const std::string skipped = "skipped: the file exists (--force writes over it).";
-    EXPECT_EQ(batch.out, expected_out(scan.out, rows, {"Completed.", skipped, skipped},
+    const std::string not_a_mix = "skipped: the file exists but is not a valid MIX file (" +
+                                  mixinfo_first_reason(disc.batch + "/MOVIE2.MIX") + "); --force writes it again.";
+    EXPECT_EQ(batch.out, expected_out(scan.out, rows, {"Completed.", not_a_mix, skipped},
                                       "1 of 3 movies converted, 0 failed, 2 skipped."));
     EXPECT_TRUE(read_file(disc.batch + "/MOVIE2.MIX") == kept);
     EXPECT_EQ(list_folder(folder.path()), (std::vector<std::string>{"batch", "disc.bin", "disc.cue", "ref"}));
@@ -213,6 +230,25 @@ TEST(ConvertAll, ExistingNamesAreSkippedUnlessForced)
     for (const char* name : {"MOVIE1.MIX", "MOVIE2.MIX", "MOVIE3.MIX"}) {
         expect_same_file(disc, name);
     }
+
+    // A MIX file cut short, as a full disk or an interrupt leaves one, is
+    // not taken for a finished one: the rerun says why it is no MIX file,
+    // in mixinfo's words, and --force writes it again.
+    const std::string cut = disc.batch + "/MOVIE2.MIX";
+    ASSERT_EQ(truncate(cut.c_str(), static_cast<off_t>(read_file(cut).size() / 2)), 0);
+    ProcessResult rerun = run_in_batch(disc, {"--convert-all"});
+    EXPECT_EQ(rerun.status, 1);
+    const std::string reason = mixinfo_first_reason(cut);
+    EXPECT_NE(reason.find("truncated"), std::string::npos) << reason;
+    EXPECT_EQ(rerun.out, expected_out(scan.out, rows,
+                                      {skipped,
+                                       "skipped: the file exists but is not a valid MIX file (" + reason +
+                                           "); --force writes it again.",
+                                       skipped},
+                                      "0 of 3 movies converted, 0 failed, 3 skipped."));
+    forced = run_in_batch(disc, {"--convert-all", "--force"});
+    EXPECT_EQ(forced.status, 0) << forced.out << forced.err;
+    expect_same_file(disc, "MOVIE2.MIX");
 }
 
 TEST(ConvertAll, ADiscWithoutMoviesWritesNothing)

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/sys.h"
+#include "host/platform/interrupts.h"
 #include "host/platform/progress.h"
 #include "host/platform/sys_posix.h"
 #include "host/platform/work_lock.h"
@@ -29,6 +30,7 @@ constexpr int64_t RESERVE_STEP = 8 * 1024 * 1024;
 struct SysFile {
     int fd;
     bool writing;
+    bool output;       // the file sys_file_create made (the MIX file)
     bool failed;       // a write could not be stored; the file stays failed
     bool reserving;    // writing a regular file: space is set aside ahead
     int64_t stored;    // writing: bytes handed to the system so far
@@ -69,7 +71,7 @@ static void report_file_failure(const char* what, const char* name, int error)
     if (output_file != nullptr) {
         std::string name = output_file->name;
         sys_file_close(output_file);
-        if (unlink(name.c_str()) == 0) {
+        if (sys_file_delete(name.c_str())) {
             fprintf(stderr, "tammix: '%s' was not complete and is deleted\n", name.c_str());
         }
     }
@@ -188,12 +190,22 @@ SysFile* sys_file_create(const char* name)
         fprintf(stderr, "tammix: '%s' is a file of the disc being read; it is not overwritten\n", name);
         return nullptr;
     }
+    // Opened and tracked in one step: a signal that ends the run deletes
+    // the file from its first byte on (host/platform/interrupts.h).
+    interrupts_hold();
     int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
-        report_file_failure("create", name, errno);
+        const int error = errno;
+        interrupts_let_go();
+        report_file_failure("create", name, error);
         return nullptr;
     }
     output_file = adopt_fd(fd, true, name);
+    if (output_file != nullptr) {
+        output_file->output = true;
+        interrupts_track_file(name, output_file->fd, true);
+    }
+    interrupts_let_go();
     return output_file;
 }
 
@@ -249,7 +261,13 @@ SysFile* sys_work_file_create(const char* name)
     if (!work_lock_hold_for_run()) {
         return nullptr;
     }
-    return open_plain_file(name, O_WRONLY | O_CREAT, true, true);
+    interrupts_hold();
+    SysFile* file = open_plain_file(name, O_WRONLY | O_CREAT, true, true);
+    if (file != nullptr) {
+        interrupts_track_file(name, file->fd, false);
+    }
+    interrupts_let_go();
+    return file;
 }
 
 SysFile* sys_work_file_open(const char* name)
@@ -368,6 +386,9 @@ bool sys_file_close(SysFile* file)
         report_file_failure("write", file->name, errno);
         stored = false;
     }
+    if (file->output && stored) {
+        interrupts_output_complete();
+    }
     if (file == output_file) {
         output_file = nullptr;
     }
@@ -385,7 +406,11 @@ bool sys_file_close(SysFile* file)
 
 bool sys_file_delete(const char* name)
 {
-    return unlink(name) == 0;
+    if (unlink(name) != 0) {
+        return false;
+    }
+    interrupts_forget_file(name);
+    return true;
 }
 
 // Where a name leads: links followed (also dangling ones, whose target a
