@@ -21,11 +21,14 @@ fail() {
 deb=$(ls "$work"/out/tammix_"$version"-*_*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || { ls -R "$work/out"; fail "no tammix_${version}-*.deb"; }
 
+# Each field is read whole before it is looked at: with pipefail, grep -q
+# leaving a pipe early could make dpkg-deb die of SIGPIPE and the check fail.
 for field in Package Version Depends Description; do
-  dpkg-deb -f "$deb" "$field" | grep -q . || fail "the package has no $field"
+  [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "the package has no $field"
 done
+depends=$(dpkg-deb -f "$deb" Depends)
 for library in libcdio zlib1g liblzma libflac libzstd libpng; do
-  dpkg-deb -f "$deb" Depends | grep -q "$library" || fail "Depends does not name $library: $(dpkg-deb -f "$deb" Depends)"
+  [[ "$depends" == *"$library"* ]] || fail "Depends does not name $library: $depends"
 done
 
 root="$work/root"
