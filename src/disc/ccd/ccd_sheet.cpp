@@ -3,6 +3,9 @@
 
 #include <ctype.h>
 
+#include <set>
+#include <utility>
+
 #include "disc/sheet_number.h"
 
 namespace {
@@ -72,6 +75,10 @@ bool split_title(const std::string& title, Section* section)
 
 bool read_sections(const std::string& text, std::vector<Section>* sections, std::string* why)
 {
+    // What is already given, looked up in a sorted set: a sheet may hold
+    // tens of thousands of sections or keys.
+    std::set<std::pair<std::string, long>> titles;
+    std::set<std::string> keys;  // of the last section
     size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     for (int line = 1; at < text.size(); line++) {
         size_t end = text.find('\n', at);
@@ -95,12 +102,11 @@ bool read_sections(const std::string& text, std::vector<Section>* sections, std:
                 *why = "it does not begin with [CloneCD]";
                 return false;
             }
-            for (const Section& other : *sections) {
-                if (other.word == section.word && other.number == section.number) {
-                    *why = where + "[" + section.title + "] appears twice";
-                    return false;
-                }
+            if (!titles.insert({section.word, section.number}).second) {
+                *why = where + "[" + section.title + "] appears twice";
+                return false;
             }
+            keys.clear();
             sections->push_back(section);
             continue;
         }
@@ -120,11 +126,9 @@ bool read_sections(const std::string& text, std::vector<Section>* sections, std:
             return false;
         }
         Field field{normal(words.substr(0, equals)), trim(words.substr(equals + 1)), line};
-        for (const Field& other : section.fields) {
-            if (other.key == field.key) {
-                *why = where + "[" + section.title + "] gives " + field.key + " twice";
-                return false;
-            }
+        if (!keys.insert(field.key).second) {
+            *why = where + "[" + section.title + "] gives " + field.key + " twice";
+            return false;
         }
         section.fields.push_back(field);
     }
