@@ -9,23 +9,16 @@
 
 const char* file_type_name(mode_t mode)
 {
-    if (S_ISREG(mode)) {
-        return "a regular file";
-    }
-    if (S_ISDIR(mode)) {
-        return "a directory";
-    }
-    if (S_ISFIFO(mode)) {
-        return "a FIFO";
-    }
-    if (S_ISSOCK(mode)) {
-        return "a socket";
-    }
-    if (S_ISCHR(mode)) {
-        return "a character device";
-    }
-    if (S_ISBLK(mode)) {
-        return "a block device";
+    static const struct {
+        mode_t type;
+        const char* name;
+    } types[] = {{S_IFREG, "a regular file"}, {S_IFDIR, "a directory"},        {S_IFIFO, "a FIFO"},
+                 {S_IFSOCK, "a socket"},      {S_IFCHR, "a character device"}, {S_IFBLK, "a block device"},
+                 {S_IFLNK, "a symbolic link"}};
+    for (const auto& t : types) {
+        if ((mode & S_IFMT) == t.type) {
+            return t.name;
+        }
     }
     return "a file of an unknown kind";
 }
