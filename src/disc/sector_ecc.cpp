@@ -224,6 +224,8 @@ int mend_sector_parity(uint8_t* sector, int mode)
             break;
         }
     }
-    memcpy(covered, header, HEADER);
+    if (mode == 2) {
+        memcpy(covered, header, HEADER);
+    }
     return whole ? changed : -1;
 }
