@@ -7,7 +7,6 @@
 // wrong MIX. The maker's sectors are first held against sectors built the
 // plain way, so that the offsets flipped are those of ECMA-130.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <tuple>
 
@@ -74,16 +73,6 @@ const DamageCase CASES[] = {
     {"mode2_rectangle", 2, RECTANGLE, UNREADABLE, BEYOND_PARITY},
 };
 
-// Runs tammix on image from a folder of its own.
-ProcessResult convert(const TempFolder& folder, const std::string& sub, const std::string& image,
-                      const MakerLine& movie)
-{
-    const std::string dir = folder / sub;
-    EXPECT_EQ(mkdir(dir.c_str(), 0755), 0);
-    return run_tammix(dir,
-                      {"--cdrom=../" + image, "OUT.MIX", std::to_string(movie.block), std::to_string(movie.frames)});
-}
-
 uint8_t bcd(int n)
 {
     return static_cast<uint8_t>((n / 10) << 4 | n % 10);
@@ -126,7 +115,7 @@ TEST_P(SectorDamage, MendedOrReadErrorNeverAWrongMix)
     if (chd) {
         make_chd(folder, "disc.cue", "disc.chd", s.chdman);
     }
-    const ProcessResult reference = convert(folder, "whole", s.image, movies[0]);
+    const ProcessResult reference = convert_in_folder(folder, "whole", s.image, movies[0]);
     ASSERT_EQ(reference.status, 0) << reference.out << reference.err;
     ASSERT_NE(reference.out.find("\nCompleted.\n"), std::string::npos) << reference.out;
     ASSERT_EQ(reference.err, "");
@@ -143,7 +132,7 @@ TEST_P(SectorDamage, MendedOrReadErrorNeverAWrongMix)
         make_chd(folder, "disc.cue", "disc.chd", s.chdman);
     }
 
-    const ProcessResult run = convert(folder, "spoiled", s.image, movies[0]);
+    const ProcessResult run = convert_in_folder(folder, "spoiled", s.image, movies[0]);
     const std::string sector = "sector " + std::to_string(lsn) + " of '../" + s.image + "'";
     if (c.outcome == UNREADABLE) {
         EXPECT_EQ(run.status, 1);
