@@ -199,9 +199,15 @@ TEST(ScanDisc, SourceThatCannotBeRead)
         folder, "disc", {"--mode=mode2", "--data-sectors=1000", "--movie=at=10,frames=20", "--movie=at=800,frames=20"});
     const long bad_sector = 1000;  // LSN, also the sector's place in the single BIN
     {
+        // Both copies of the subheader's submode byte say Form 2, and the
+        // bytes after the EDC are a Form 2 sector's data, not parity.
         std::fstream bin(folder / "disc.bin", std::ios::in | std::ios::out | std::ios::binary);
-        bin.seekp(bad_sector * 2352 + 18);  // the subheader's submode byte
+        bin.seekp(bad_sector * 2352 + 18);
         bin.put(0x20);
+        bin.seekp(bad_sector * 2352 + 22);
+        bin.put(0x20);
+        bin.seekp(bad_sector * 2352 + 2076);
+        bin << std::string(2352 - 2076, '\x5A');
     }
     ProcessResult scan = run_tammix(folder.path(), {"--cdrom=disc.cue", "--scan"});
     EXPECT_EQ(scan.status, 1);

@@ -75,7 +75,14 @@ public:
         if (frame == nullptr) {
             return false;
         }
-        return take_user_data(frame, *disc.tracks[find_extent(disc, lsn)->track].format, out, why);
+        int mended = 0;
+        if (!take_user_data(frame, *disc.tracks[find_extent(disc, lsn)->track].format, out, &mended, why)) {
+            return false;
+        }
+        if (mended > 0) {
+            report_mended_sector(lsn, name.c_str(), mended);
+        }
+        return true;
     }
 
     // The decoded bytes of hunk i, or nullptr with *why.
@@ -147,8 +154,8 @@ public:
     }
 
     // The INDEX 01 sector of every data track must be what the track's
-    // type says; a hunk that cannot be read is left to the read that
-    // meets it.
+    // type says; a hunk that cannot be read, or a sector whose EDC fails,
+    // is left to the read that meets it.
     bool check_tracks(std::string* why)
     {
         for (const LaidTrack& track : disc.tracks) {
@@ -157,8 +164,7 @@ public:
             }
             std::string reason;
             const uint8_t* frame = frame_of(track.index1, &reason);
-            uint8_t data[2048];
-            if (frame != nullptr && !take_user_data(frame, *track.format, data, &reason) &&
+            if (frame != nullptr && !sector_is_of_format(frame, *track.format, &reason) &&
                 reason.compare(0, 3, "it ") == 0 && reason != "it is a Mode 2 Form 2 sector") {
                 *why = "track " + std::to_string(track.number) + " is said to be " + track.format->name +
                        ", but its sector " + std::to_string(track.index1) + " is not: " + reason.substr(3);
