@@ -6,6 +6,13 @@
 
 #include "progress/progress_line.h"
 
+static const char* report_program = "tammix";
+
+void cdrom_report_as(const char* program)
+{
+    report_program = program;
+}
+
 void cdrom_report(const char* format, ...)
 {
     char line[1024];
@@ -14,5 +21,5 @@ void cdrom_report(const char* format, ...)
     vsnprintf(line, sizeof line, format, args);
     va_end(args);
     progress_line_clear();
-    fprintf(stderr, "tammix: %s\n", line);
+    fprintf(stderr, "%s: %s\n", report_program, line);
 }

@@ -4,5 +4,8 @@
 // output keeps exactly the program's own lines.
 #pragma once
 
-// Writes "tammix: " and the formatted text as one line to standard error.
+// Writes the program's name ("tammix" unless set), ": " and the formatted
+// text as one line to standard error.
 void cdrom_report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The name the lines begin with, for the other programs over the library.
+void cdrom_report_as(const char* program);

@@ -12,8 +12,8 @@
 #include <random>
 
 #include "disc/chd/chd_codec.h"
-#include "disc/chd/chd_ecc.h"
 #include "disc/chd/chd_header.h"
+#include "disc/sector_ecc.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <zlib.h>
 #include <zstd.h>
 
-#include "disc/chd/chd_ecc.h"
 #include "disc/chd/chd_header.h"
+#include "disc/sector_ecc.h"
 
 namespace {
 

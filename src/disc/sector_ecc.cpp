@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "disc/chd/chd_ecc.h"
+#include "disc/sector_ecc.h"
 
+#include <stddef.h>
 #include <string.h>
 
 #include "disc/sector_read.h"
@@ -8,6 +9,36 @@
 namespace {
 
 enum { HEADER = 12, MODE_BYTE = 15, P_PARITY = 0x81C, Q_PARITY = 0x8C8, COVERED = 2236 };
+
+// The EDC: CRC-32 of polynomial 0x8001801B, bits reflected (0xD8018001),
+// starting from 0 and not inverted; stored least significant byte first.
+// Mode 1 covers bytes 0..2063 and keeps it at 2064; Mode 2 Form 1 covers
+// the subheader and data, 16..2071, and keeps it at 2072.
+enum { MODE1_EDC = 2064, FORM1_EDC_FROM = 16, FORM1_EDC = 2072 };
+
+struct EdcTable {
+    uint32_t entry[256];
+    EdcTable()
+    {
+        for (uint32_t i = 0; i < 256; i++) {
+            uint32_t crc = i;
+            for (int bit = 0; bit < 8; bit++) {
+                crc = (crc >> 1) ^ (crc & 1 ? 0xD8018001u : 0);
+            }
+            entry[i] = crc;
+        }
+    }
+};
+
+uint32_t edc_of(const uint8_t* bytes, size_t n)
+{
+    static const EdcTable table;
+    uint32_t crc = 0;
+    for (size_t i = 0; i < n; i++) {
+        crc = (crc >> 8) ^ table.entry[(crc ^ bytes[i]) & 0xFF];
+    }
+    return crc;
+}
 
 // GF(2^8) over x^8+x^4+x^3+x^2+1. Each parity pair (a, b) over bytes
 // x_0 .. x_{n-1} has b + a = the sum S of the bytes and a * 3 = S plus
@@ -126,4 +157,16 @@ void restore_sector_sync_and_ecc(uint8_t* sector)
     p_parity(region, sector + P_PARITY);
     q_parity(region, sector + Q_PARITY);
     memcpy(region, header, 4);
+}
+
+void sector_rebuild_edc_ecc(uint8_t* sector)
+{
+    const bool mode2 = sector[MODE_BYTE] == 2;
+    const size_t from = mode2 ? FORM1_EDC_FROM : 0;
+    const size_t at = mode2 ? FORM1_EDC : MODE1_EDC;
+    const uint32_t edc = edc_of(sector + from, at - from);
+    for (int i = 0; i < 4; i++) {
+        sector[at + i] = static_cast<uint8_t>(edc >> (8 * i));
+    }
+    restore_sector_sync_and_ecc(sector);
 }
