@@ -10,7 +10,9 @@
 #             mixdecode and progress;
 #   progress  includes base and progress;
 #   disc      includes base, progress and disc: no program, nothing of MIX;
-#   host      includes base, core, progress, disc and host.
+#   host      includes base, core, progress, disc and host;
+#   mixput    includes base, core, progress, disc, the host's CD-ROM
+#             operations, mixinfo, mixdecode's MIX pieces and mixput.
 # and inside disc, only the table of formats includes a format's folder.
 # Run as: cmake -DSRC=<the src folder> -P check_includes.cmake
 if(NOT SRC)
@@ -27,6 +29,7 @@ set(allowed_mixdecode "base/;core/mix/mix_format.h;codec/;mixinfo/;mixdecode/;pr
 set(allowed_progress "base/;progress/")
 set(allowed_disc "base/;progress/;disc/")
 set(allowed_host "base/;core/;progress/;disc/;host/")
+set(allowed_mixput "base/;core/;progress/;disc/;host/cdrom_service.h;mixinfo/;mixdecode/mix_pieces.h;mixput/")
 
 file(GLOB_RECURSE sources RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp ${SRC}/*.in)
 set(broken "")
@@ -51,6 +54,8 @@ foreach(source ${sources})
     set(allowed ${allowed_disc})
   elseif(source MATCHES "^host/")
     set(allowed ${allowed_host})
+  elseif(source MATCHES "^mixput/")
+    set(allowed ${allowed_mixput})
   else()
     list(APPEND broken "${source}: a file outside the known layers")
     continue()
