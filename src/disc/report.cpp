@@ -13,13 +13,18 @@ void cdrom_report_as(const char* program)
     report_program = program;
 }
 
-void cdrom_report(const char* format, ...)
+void cdrom_report_list(const char* format, va_list args)
 {
-    char line[1024];
-    va_list args;
-    va_start(args, format);
+    char line[2048];
     vsnprintf(line, sizeof line, format, args);
-    va_end(args);
     progress_line_clear();
     fprintf(stderr, "%s: %s\n", report_program, line);
+}
+
+void cdrom_report(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    cdrom_report_list(format, args);
+    va_end(args);
 }

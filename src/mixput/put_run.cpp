@@ -27,16 +27,14 @@ namespace {
 
 int say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// One line on standard error; the run's exit status after it.
+// One line on standard error, as the disc library's; the run's exit
+// status after it.
 int say(const char* format, ...)
 {
-    char line[2048];
     va_list args;
     va_start(args, format);
-    vsnprintf(line, sizeof line, format, args);
+    cdrom_report_list(format, args);
     va_end(args);
-    progress_line_clear();
-    fprintf(stderr, "mixput: %s\n", line);
     return 1;
 }
 
