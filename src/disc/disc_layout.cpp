@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "disc/disc_layout.h"
 
+#include "disc/checked_math.h"
+
 #include <algorithm>
 
 const LaidExtent* find_extent(const DiscLayout& layout, int32_t lsn)
@@ -48,7 +50,12 @@ std::string why_not_data(const DiscLayout& layout, int32_t lsn)
 bool add_extent(DiscLayout* layout, int64_t* lsn, int64_t count, int track, int file, int64_t byte_offset,
                 std::string* why)
 {
-    if (*lsn + count > INT32_MAX) {
+    if (count < 0) {
+        *why = "a track is said to hold fewer than no sectors";
+        return false;
+    }
+    int64_t end;
+    if (!checked_add(*lsn, count, &end) || end > INT32_MAX) {
         *why = "the disc has more sectors than a sector number can count";
         return false;
     }

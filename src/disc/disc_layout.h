@@ -61,8 +61,8 @@ std::string why_off_disc(int32_t lsn, int32_t leadout);
 // file holds, in an audio track.
 std::string why_not_data(const DiscLayout& layout, int32_t lsn);
 
-// Appends an extent after the last one; false, with *why, when the disc
-// would pass the largest sector number.
+// Appends an extent after the last one; false, with *why, when count is
+// negative or the disc would pass the largest sector number.
 bool add_extent(DiscLayout* layout, int64_t* lsn, int64_t count, int track, int file, int64_t byte_offset,
                 std::string* why);
 

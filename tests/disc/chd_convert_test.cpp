@@ -52,7 +52,7 @@ void expect_same_run(const TempFolder& folder, const ProcessResult& reference, c
     ProcessResult run = convert(folder, sub, image, movie);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(run.out, reference.out);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, reference.err);
     EXPECT_TRUE(read_file(folder / (sub + "/OUT.MIX")) == read_file(folder / "cue/OUT.MIX"))
         << "the MIX file differs from the one written from the cue sheet";
 }

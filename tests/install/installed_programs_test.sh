@@ -44,7 +44,7 @@ cd "$prefix/work"
 made=$(tammix-mkdisc --movie=frames=40,audio=526 disc) || fail "tammix-mkdisc"
 block=$(sed -n 's/^block=\([0-9]*\) frames=40$/\1/p' <<<"$made")
 [ -n "$block" ] || fail "tammix-mkdisc printed: $made"
-tammix --cdrom=disc.cue MOVIE.MIX "$block" 40 >run.out 2>run.err || { cat run.out run.err; fail "tammix run"; }
+tammix --cdrom=disc.cue MOVIE.MIX "$block" 40 15 >run.out 2>run.err || { cat run.out run.err; fail "tammix run"; }
 [ "$(tail -n 1 run.out)" = "Completed." ] || fail "the run ended with: $(tail -n 1 run.out)"
 [ ! -s run.err ] || fail "the run wrote to standard error: $(cat run.err)"
 [ ! -e DCT_DATA.TMP ] && [ ! -e ADPCMDAT.TMP ] || fail "the working files were left"

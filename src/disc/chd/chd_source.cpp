@@ -107,6 +107,10 @@ public:
     const uint8_t* load_hunk(uint32_t i, std::string* why)
     {
         const uint32_t asked = i;
+        if (i >= map.size()) {
+            *why = "its hunk " + std::to_string(i) + " lies past its map of " + std::to_string(map.size());
+            return nullptr;
+        }
         while (map[i].type == CHD_HUNK_SELF) {
             i = static_cast<uint32_t>(map[i].offset);  // always an earlier hunk, as the map was checked
         }
