@@ -71,3 +71,12 @@ bool add_extent(DiscLayout* layout, int64_t* lsn, int64_t count, int track, int 
     }
     return true;
 }
+
+void swap_sample_bytes(uint8_t* bytes, size_t n)
+{
+    for (size_t i = 0; i + 1 < n; i += 2) {
+        const uint8_t high = bytes[i];
+        bytes[i] = bytes[i + 1];
+        bytes[i + 1] = high;
+    }
+}

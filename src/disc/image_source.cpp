@@ -64,6 +64,35 @@ public:
         return data;
     }
 
+    bool read_stored(int32_t lsn, int32_t count, uint8_t* out, std::string* why) override
+    {
+        const LaidExtent* extent = find_extent(disc, lsn);
+        if (extent == nullptr || extent->file < 0 || count > extent->count - (lsn - extent->first)) {
+            *why = "sector " + std::to_string(lsn) + " is not stored in a file";
+            return false;
+        }
+        const SectorFormat& format = *disc.tracks[extent->track].format;
+        const ImageFile& file = disc.files[extent->file];
+        const int64_t offset =
+            file.data_start + extent->byte_offset + static_cast<int64_t>(lsn - extent->first) * format.size;
+        const size_t bytes = static_cast<size_t>(count) * format.size;
+        size_t got;
+        std::string reason;
+        if (!read_file_at(fds[extent->file], offset, out, bytes, &got, &reason)) {
+            *why = "'" + file.path + "': " + reason;
+            return false;
+        }
+        if (got < bytes) {
+            *why = "'" + file.path + "' ends inside sector " +
+                   std::to_string(lsn + static_cast<int32_t>(got / format.size));
+            return false;
+        }
+        if (file.big_endian_audio && !sector_is_data(format)) {
+            swap_sample_bytes(out, bytes);
+        }
+        return true;
+    }
+
     // The INDEX 01 sector of every data track must be what the track's
     // format says; otherwise the image is not what its sheet or its size
     // claims, and nothing of it is read. Its EDC is left to the read of

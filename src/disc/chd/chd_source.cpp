@@ -85,6 +85,31 @@ public:
         return true;
     }
 
+    // Each frame's sector, whose sync and parity the decoder has put back;
+    // audio turned from the CHD's big-endian samples to little-endian.
+    bool read_stored(int32_t lsn, int32_t count, uint8_t* out, std::string* why) override
+    {
+        const LaidExtent* extent = find_extent(disc, lsn);
+        if (extent == nullptr || extent->file < 0 || count > extent->count - (lsn - extent->first)) {
+            *why = "sector " + std::to_string(lsn) + " is not stored in the CHD";
+            return false;
+        }
+        const SectorFormat& format = *disc.tracks[extent->track].format;
+        for (int32_t i = 0; i < count; i++, out += format.size) {
+            std::string reason;
+            const uint8_t* frame = frame_of(lsn + i, &reason);
+            if (frame == nullptr) {
+                *why = "sector " + std::to_string(lsn + i) + ": " + reason;
+                return false;
+            }
+            memcpy(out, frame, format.size);
+            if (!sector_is_data(format)) {
+                swap_sample_bytes(out, format.size);
+            }
+        }
+        return true;
+    }
+
     // The decoded bytes of hunk i, or nullptr with *why.
     const uint8_t* load_hunk(uint32_t i, std::string* why)
     {
