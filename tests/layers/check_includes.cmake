@@ -8,6 +8,8 @@
 #   mixinfo   includes base, the core's MIX format and mixinfo;
 #   mixdecode includes base, the core's MIX format, codec, mixinfo and
 #             mixdecode;
+#   mixencode includes base, the core's MIX format and layout, codec,
+#             mixinfo, mixdecode's piece reader and mixencode;
 #   host      includes base, core and host.
 # Run as: cmake -DSRC=<the src folder> -P check_includes.cmake
 if(NOT SRC)
@@ -21,6 +23,8 @@ set(allowed_core_run "base/;core/")
 set(allowed_dos "base/;core/;dos/")
 set(allowed_mixinfo "base/;core/mix/mix_format.h;mixinfo/")
 set(allowed_mixdecode "base/;core/mix/mix_format.h;codec/;mixinfo/;mixdecode/;host/progress/")
+set(allowed_mixencode
+    "base/;core/mix/mix_format.h;core/mix/mix_layout.h;codec/;mixinfo/;mixdecode/mix_pieces.h;host/progress/;mixencode/")
 set(allowed_host "base/;core/;host/")
 
 file(GLOB_RECURSE sources RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp ${SRC}/*.in)
@@ -40,6 +44,8 @@ foreach(source ${sources})
     set(allowed ${allowed_mixinfo})
   elseif(source MATCHES "^mixdecode/")
     set(allowed ${allowed_mixdecode})
+  elseif(source MATCHES "^mixencode/")
+    set(allowed ${allowed_mixencode})
   elseif(source MATCHES "^host/")
     set(allowed ${allowed_host})
   else()
