@@ -3,6 +3,8 @@
 
 #include <stdio.h>
 
+#include <algorithm>
+
 namespace {
 
 struct Planner {
@@ -100,6 +102,45 @@ bool keep_windows(const Planner& p, std::vector<uint8_t>& level, std::string& wh
     return true;
 }
 
+// After the coarsening, frames go finer again wherever every run they are
+// in and every prefix cap leave room, a level at a time, latest frames
+// first, until none can: what the coarsening took in steps it gives back.
+void refill_windows(const Planner& p, std::vector<uint8_t>& level)
+{
+    const size_t n = p.frames, w = p.limits.window_frames;
+    std::vector<uint64_t> window(n), slack(n);
+    bool changed = true;
+    for (int sweep = 0; sweep < p.levels && changed; sweep++) {
+        changed = false;
+        uint64_t sum = 0, prefix = 0;
+        for (size_t e = 0; e < n; e++) {
+            sum += p.at(e, level[e]);
+            if (e >= w)
+                sum -= p.at(e - w, level[e - w]);
+            window[e] = sum;
+            prefix += p.at(e, level[e]);
+            slack[e] = p.cap(e) - prefix;
+        }
+        uint64_t least_slack = UINT64_MAX;  // over the frames after f
+        for (size_t f = n; f-- > 0;) {
+            least_slack = std::min(least_slack, slack[f]);
+            if (level[f] + 1 >= p.levels)
+                continue;
+            const uint64_t more = p.at(f, level[f] + 1) - p.at(f, level[f]);
+            bool fits = more <= least_slack;
+            for (size_t e = f; fits && e < n && e < f + w; e++)
+                fits = window[e] + more <= p.limits.window_bytes;
+            if (!fits)
+                continue;
+            level[f]++;
+            changed = true;
+            least_slack -= more;
+            for (size_t e = f; e < n && e < f + w; e++)
+                window[e] += more;
+        }
+    }
+}
+
 }  // namespace
 
 RatePlan rate_plan(const std::vector<uint32_t>& record_bytes, int levels, const RateLimits& limits)
@@ -145,8 +186,11 @@ RatePlan rate_plan(const std::vector<uint32_t>& record_bytes, int levels, const 
         }
         s = end;
     }
-    if (limits.window_given && !keep_windows(p, plan.level, plan.why))
-        return plan;
+    if (limits.window_given) {
+        if (!keep_windows(p, plan.level, plan.why))
+            return plan;
+        refill_windows(p, plan.level);
+    }
     plan.total = 0;
     for (size_t f = 0; f < p.frames; f++)
         plan.total += p.at(f, plan.level[f]);
