@@ -264,7 +264,7 @@ bool open_video(const Options& o, const std::string& path, VideoInput& video, st
 
 // The first pass: every picture measured at every level.
 bool measure_pass(const Options& o, const std::string& path, const Settings& s, std::vector<uint32_t>& level_bytes,
-                  uint32_t& frames, std::string& why)
+                  std::vector<uint8_t>& choices, uint32_t& frames, std::string& why)
 {
     VideoInput video;
     if (!open_video(o, path, video, why)) {
@@ -272,6 +272,7 @@ bool measure_pass(const Options& o, const std::string& path, const Settings& s, 
         return false;
     }
     const int levels = frame_levels(s.coder);
+    const size_t choice_bytes = frame_choice_bytes(s.coder, s.strips);
     Workers workers(o.threads);
     std::vector<FrameScratch> scratch(o.threads);
     std::vector<Batch> batches = make_batches(s, o.threads);
@@ -292,9 +293,11 @@ bool measure_pass(const Options& o, const std::string& path, const Settings& s, 
             break;
         }
         level_bytes.resize((b.first + b.count) * levels);
+        choices.resize((b.first + b.count) * choice_bytes);
         uint32_t* rows = level_bytes.data() + b.first * levels;
+        uint8_t* choice_rows = choices.data() + b.first * choice_bytes;
         workers.start(b.count, [&](size_t i, unsigned t) {
-            frame_measure(s.coder, b.pictures[i], scratch[t], rows + i * levels);
+            frame_measure(s.coder, b.pictures[i], scratch[t], rows + i * levels, choice_rows + i * choice_bytes);
         });
         Batch& next = batches[1 - current];
         ok = read_batch(video, next, b.first + b.count, ended, why);
@@ -391,11 +394,12 @@ void sound_close(SoundSource& src)
 // The second pass: every picture at its planned level, with its sound,
 // into the MIX file.
 bool write_pass(const Options& o, const std::string& path, const Settings& s, const std::vector<uint32_t>& level_bytes,
-                const RatePlan& plan, const std::vector<uint16_t>& video_sizes,
+                const std::vector<uint8_t>& choices, const RatePlan& plan, const std::vector<uint16_t>& video_sizes,
                 const std::vector<uint16_t>& sound_sizes, std::string& why)
 {
     const uint32_t frames = static_cast<uint32_t>(plan.level.size());
     const int levels = frame_levels(s.coder);
+    const size_t choice_bytes = frame_choice_bytes(s.coder, s.strips);
     VideoInput video;
     SoundSource sound;
     MixOutput out;
@@ -423,7 +427,8 @@ bool write_pass(const Options& o, const std::string& path, const Settings& s, co
             break;
         workers.start(b.count, [&](size_t i, unsigned t) {
             const uint64_t f = b.first + i;
-            frame_encode(s.coder, b.pictures[i], plan.level[f], level_bytes.data() + f * levels, scratch[t], chunks[i]);
+            frame_encode(s.coder, b.pictures[i], plan.level[f], level_bytes.data() + f * levels,
+                         choices.data() + f * choice_bytes, scratch[t], chunks[i]);
         });
         for (size_t i = 0; i < b.count && ok; i++)
             ok = sound_frame(s, b.first + i, sound, &pieces[2 * i], why);
@@ -502,8 +507,9 @@ int encode_run(const Options& o)
     }
 
     std::vector<uint32_t> level_bytes;
+    std::vector<uint8_t> choices;
     uint32_t frames = 0;
-    if (!measure_pass(o, path, s, level_bytes, frames, why)) {
+    if (!measure_pass(o, path, s, level_bytes, choices, frames, why)) {
         say("%s", why.c_str());
         return EXIT_FAILED;
     }
@@ -546,7 +552,7 @@ int encode_run(const Options& o)
         video_sizes[f] = static_cast<uint16_t>(records[static_cast<size_t>(f) * levels + plan.level[f]] -
                                                FRAME_RECORD_HEADER - sound_sizes[f]);
 
-    if (!write_pass(o, path, s, level_bytes, plan, video_sizes, sound_sizes, why)) {
+    if (!write_pass(o, path, s, level_bytes, choices, plan, video_sizes, sound_sizes, why)) {
         say("%s", why.c_str());
         return EXIT_FAILED;
     }

@@ -65,13 +65,36 @@ int frame_levels(const FrameCoder& coder)
     return coder.fixed_scale >= 0 ? 1 : RATE_LEVELS;
 }
 
-void frame_measure(const FrameCoder& coder, const Picture& p, FrameScratch& s, uint32_t* level_bytes)
+size_t frame_choice_bytes(const FrameCoder& coder, int strips)
+{
+    return coder.fixed_scale >= 0 ? 0 : static_cast<size_t>(RATE_LEVELS) * ((strips + 1) / 2);
+}
+
+namespace {
+
+// Strip s's factor at level k, two a byte.
+int choice_of(const uint8_t* choices, int strips, int level, int strip)
+{
+    const uint8_t byte = choices[level * ((strips + 1) / 2) + strip / 2];
+    return strip % 2 ? byte >> 4 : byte & 15;
+}
+
+void set_choice(uint8_t* choices, int strips, int level, int strip, int factor)
+{
+    uint8_t& byte = choices[level * ((strips + 1) / 2) + strip / 2];
+    byte = static_cast<uint8_t>(strip % 2 ? (byte & 0x0F) | (factor << 4) : (byte & 0xF0) | factor);
+}
+
+}  // namespace
+
+void frame_measure(const FrameCoder& coder, const Picture& p, FrameScratch& s, uint32_t* level_bytes, uint8_t* choices)
 {
     const int levels = frame_levels(coder);
+    const int strips = p.height / STRIP_LINES;
     const QuantiserSet& q = common_quantiser_set();
     for (int k = 0; k < levels; k++)
         level_bytes[k] = 0;
-    for (int strip = 0; strip < p.height / STRIP_LINES; strip++) {
+    for (int strip = 0; strip < strips; strip++) {
         prepare_strip(coder, p, strip, s);
         if (coder.fixed_scale >= 0) {
             strip_entropy(s.coefficients, q, coder.fixed_scale, s.bits);
@@ -79,8 +102,11 @@ void frame_measure(const FrameCoder& coder, const Picture& p, FrameScratch& s, u
             continue;
         }
         strip_measure(s.coefficients, q, strip == 0, s.bits, s.costs);
-        for (int k = 0; k < levels; k++)
-            level_bytes[k] += s.costs.bytes[choose_factor(s.costs, k)];
+        for (int k = 0; k < levels; k++) {
+            const int factor = choose_factor(s.costs, k);
+            set_choice(choices, strips, k, strip, factor);
+            level_bytes[k] += s.costs.bytes[factor];
+        }
     }
     // Levels too big for a frame record stand for the finest that fits.
     for (int k = 1; k < levels; k++)
@@ -88,22 +114,19 @@ void frame_measure(const FrameCoder& coder, const Picture& p, FrameScratch& s, u
             level_bytes[k] = level_bytes[k - 1];
 }
 
-void frame_encode(const FrameCoder& coder, const Picture& p, int level, const uint32_t* level_bytes, FrameScratch& s,
-                  std::vector<uint8_t>& chunk)
+void frame_encode(const FrameCoder& coder, const Picture& p, int level, const uint32_t* level_bytes,
+                  const uint8_t* choices, FrameScratch& s, std::vector<uint8_t>& chunk)
 {
     // The level frame_measure made this one stand for: the first of its
     // bytes, which is one whose chunk has them.
     while (level > 0 && level_bytes[level - 1] == level_bytes[level])
         level--;
     chunk.clear();
+    const int strips = p.height / STRIP_LINES;
     const QuantiserSet& q = common_quantiser_set();
-    for (int strip = 0; strip < p.height / STRIP_LINES; strip++) {
+    for (int strip = 0; strip < strips; strip++) {
         prepare_strip(coder, p, strip, s);
-        int factor = coder.fixed_scale;
-        if (factor < 0) {
-            strip_measure(s.coefficients, q, strip == 0, s.bits, s.costs);
-            factor = choose_factor(s.costs, level);
-        }
+        const int factor = coder.fixed_scale >= 0 ? coder.fixed_scale : choice_of(choices, strips, level, strip);
         strip_append(chunk, s.coefficients, q, factor, strip == 0, s.bits);
     }
 }

@@ -6,6 +6,7 @@
 // last level the least error. With a fixed scale there is one level.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <vector>
@@ -33,12 +34,17 @@ struct FrameScratch {
     BitWriter bits;
 };
 
-// The chunk's bytes at every level (frame_levels of them). Levels whose
-// chunk would not fit a frame record give the finest one that does, and
-// frame_encode encodes them so; level_bytes[0] above LARGEST_CHUNK means
-// the picture fits at no level.
-void frame_measure(const FrameCoder& coder, const Picture& picture, FrameScratch& scratch, uint32_t* level_bytes);
+// Each strip's rescale factor at every level, two a byte: for frame_encode,
+// so that the second pass writes without measuring again.
+size_t frame_choice_bytes(const FrameCoder& coder, int strips);
 
-// The chunk at a level, which frame_measure gave level_bytes[level] bytes.
+// The chunk's bytes at every level (frame_levels of them), and the factors
+// of each (choices: frame_choice_bytes). Levels whose chunk would not fit a
+// frame record stand for the finest one that does; level_bytes[0] above
+// LARGEST_CHUNK means the picture fits at no level.
+void frame_measure(const FrameCoder& coder, const Picture& picture, FrameScratch& scratch, uint32_t* level_bytes,
+                   uint8_t* choices);
+
+// The chunk at a level, of the bytes frame_measure gave it.
 void frame_encode(const FrameCoder& coder, const Picture& picture, int level, const uint32_t* level_bytes,
-                  FrameScratch& scratch, std::vector<uint8_t>& chunk);
+                  const uint8_t* choices, FrameScratch& scratch, std::vector<uint8_t>& chunk);
