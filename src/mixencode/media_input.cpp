@@ -20,6 +20,8 @@ extern "C" {
 
 namespace {
 
+constexpr int LARGEST_INPUT_RATE = 1000000;
+
 std::mutex log_lock;
 std::string first_error;
 
@@ -295,11 +297,16 @@ bool audio_open(AudioInput& in, const std::string& path, int channels, AdpcmRate
         out = (out + 1) / 2;
         inr = (inr + 1) / 2;
     }
-    int r = c->sample_rate > 0 ? swr_alloc_set_opts2(&in.resampler, &to, AV_SAMPLE_FMT_S16, static_cast<int>(out),
-                                                     &from, c->sample_fmt, static_cast<int>(inr), 0, nullptr)
-                               : AVERROR_INVALIDDATA;
+    int r = c->sample_rate > 0 && c->sample_rate <= LARGEST_INPUT_RATE
+                ? swr_alloc_set_opts2(&in.resampler, &to, AV_SAMPLE_FMT_S16, static_cast<int>(out), &from,
+                                      c->sample_fmt, static_cast<int>(inr), 0, nullptr)
+                : AVERROR_INVALIDDATA;
     av_channel_layout_uninit(&from);
     av_channel_layout_uninit(&to);
+    // A filter for the ratio's nearest of 1024 phases, not its exact
+    // fraction: an odd input rate would otherwise ask for millions.
+    if (r >= 0)
+        r = av_opt_set_int(in.resampler, "exact_rational", 0, 0);
     if (r >= 0)
         r = swr_init(in.resampler);
     if (r < 0) {
