@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// ADPCM for the sound chip from 16-bit samples: each code the one of the 16
-// whose decoded sample comes nearest, the decoder's own state carried along.
+// ADPCM for the sound chip from 16-bit samples: each code the one, of those
+// whose change comes near the sample, that with the best code after it
+// decodes nearest; the decoder's own state is carried along.
 #pragma once
 
 #include <stddef.h>

@@ -15,8 +15,11 @@ struct BitWriter {
     size_t unstuffed = 0;  // bytes without the stuffing
 };
 
+// The low `bits` bits of value (1 .. 32), most significant first.
 void bit_writer_put(BitWriter& w, uint32_t value, int bits);
 // A string of '0' and '1' (spaces ignored), as codes are written down.
 void bit_writer_put_string(BitWriter& w, const std::string& bits);
 // Fills the last byte with 0 bits.
 void bit_writer_finish(BitWriter& w);
+// Empties the writer for the next strip, keeping its buffer.
+void bit_writer_reset(BitWriter& w);

@@ -3,23 +3,45 @@
 
 #include "codec/dct_basis.h"
 
-void fdct_block(const double* in, double* out)
-{
-    static double c[8][8];
-    static bool made = false;
-    if (!made) {
+namespace {
+
+// The basis with the transform's whole scale in it: rows, then columns,
+// each times 1/4, give the JPEG FDCT's 1/4 and the chip's further 1/4.
+struct Basis {
+    float c[8][8];
+    Basis()
+    {
         for (int u = 0; u < 8; u++)
             for (int x = 0; x < 8; x++)
-                c[u][x] = dct_basis(u, x);
-        made = true;
+                c[u][x] = static_cast<float>(dct_basis(u, x) / 4);
     }
-    for (int v = 0; v < 8; v++) {
+};
+
+const Basis& basis()
+{
+    static const Basis b;
+    return b;
+}
+
+}  // namespace
+
+void fdct_block(const float* in, float* out)
+{
+    // Separable: each row's 8 horizontal frequencies, then each column's.
+    const Basis& b = basis();
+    float rows[64];
+    for (int y = 0; y < 8; y++)
         for (int u = 0; u < 8; u++) {
-            double sum = 0;
-            for (int y = 0; y < 8; y++)
-                for (int x = 0; x < 8; x++)
-                    sum += in[8 * y + x] * c[u][x] * c[v][y];
-            out[8 * v + u] = sum / 16;
+            float sum = 0;
+            for (int x = 0; x < 8; x++)
+                sum += in[8 * y + x] * b.c[u][x];
+            rows[8 * y + u] = sum;
         }
-    }
+    for (int v = 0; v < 8; v++)
+        for (int u = 0; u < 8; u++) {
+            float sum = 0;
+            for (int y = 0; y < 8; y++)
+                sum += b.c[v][y] * rows[8 * y + u];
+            out[8 * v + u] = sum;
+        }
 }

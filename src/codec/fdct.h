@@ -5,4 +5,4 @@
 
 // in: 64 samples less 128, natural order; out: 64 coefficients, natural
 // order (8 x vertical frequency + horizontal frequency).
-void fdct_block(const double* in, double* out);
+void fdct_block(const float* in, float* out);

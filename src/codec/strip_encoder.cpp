@@ -9,13 +9,119 @@
 #include "codec/strip_format.h"
 #include "codec/value_bits.h"
 
+namespace {
+
+// The transform is a JPEG FDCT divided by 4 and the JPEG FDCT keeps the
+// energy, so an error in a coefficient is 16 times that in the samples.
+constexpr double SAMPLE_ERROR_PER_COEFFICIENT_ERROR = 16;
+constexpr int LARGEST_VALUE = 511;  // size category 9
+constexpr int CHROMA_WIDTH = PICTURE_WIDTH / 2;
+
+inline void put_code(BitWriter& w, const HuffmanCode& code)
+{
+    bit_writer_put(w, code.bits, code.length);
+}
+
+inline void put_value(BitWriter& w, int v, int s)
+{
+    if (s > 0)
+        bit_writer_put(w, value_bits(v, s), s);
+}
+
+// Quantises one block, writes its DC difference and AC codes, and returns
+// its squared error in coefficient units.
+double code_block(BitWriter& w, const float* zigzag, const uint8_t* step, const float* inverse, int& predictor,
+                  const HuffmanCodes& dc, const HuffmanCodes& ac)
+{
+    // Rounded half away from zero, clamped to what a size category holds;
+    // one straight pass the compiler can keep in vector registers.
+    int value[64];
+    float lanes[8] = {};
+    for (int k = 0; k < 64; k += 8) {
+        for (int j = 0; j < 8; j++) {
+            const float x = zigzag[k + j] * inverse[k + j];
+            int r = static_cast<int>(x + copysignf(0.5f, x));
+            r = r > LARGEST_VALUE ? LARGEST_VALUE : r;
+            r = r < -LARGEST_VALUE ? -LARGEST_VALUE : r;
+            value[k + j] = r;
+            const float e = zigzag[k + j] - static_cast<float>(step[k + j]) * static_cast<float>(r);
+            lanes[j] += e * e;
+        }
+    }
+    double error = 0;
+    for (float lane : lanes)
+        error += lane;
+    int last = 63;
+    while (last > 0 && value[last] == 0)
+        last--;
+    int diff = value[0] - predictor;
+    if (diff > LARGEST_VALUE || diff < -LARGEST_VALUE) {
+        // Out of reach of one difference: the decoder gets as near as it can.
+        diff = diff > 0 ? LARGEST_VALUE : -LARGEST_VALUE;
+        const float e0 = zigzag[0] - static_cast<float>(step[0] * value[0]);
+        const float e1 = zigzag[0] - static_cast<float>(step[0] * (predictor + diff));
+        error += e1 * e1 - e0 * e0;
+    }
+    predictor += diff;
+    const int s = value_category(diff);
+    put_code(w, dc.of[s]);
+    put_value(w, diff, s);
+    int run = 0;
+    for (int k = 1; k <= last; k++) {
+        const int v = value[k];
+        if (v == 0) {
+            run++;
+            continue;
+        }
+        while (run >= 16) {
+            put_code(w, ac.of[RAINBOW_SYMBOL_ZRL]);
+            run -= 16;
+        }
+        const int vs = value_category(v);
+        put_code(w, ac.of[run * 16 + vs]);
+        put_value(w, v, vs);
+        run = 0;
+    }
+    if (last < 63)
+        put_code(w, ac.of[RAINBOW_SYMBOL_EOB]);
+    return error;
+}
+
+void transform_block(const uint8_t* plane, int stride, float* zigzag)
+{
+    float samples[64], f[64];
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 8; x++)
+            samples[8 * y + x] = static_cast<float>(plane[y * stride + x]) - 128.0f;
+    fdct_block(samples, f);
+    for (int k = 0; k < 64; k++)
+        zigzag[k] = f[ZIGZAG[k]];
+}
+
+const uint8_t* luma_of(const Picture& p, int strip, int mb)
+{
+    return p.y.data() + static_cast<size_t>(strip) * STRIP_LINES * PICTURE_WIDTH + mb * 16;
+}
+
+size_t chroma_at(int strip, int mb)
+{
+    return static_cast<size_t>(strip) * 8 * CHROMA_WIDTH + mb * 8;
+}
+
+}  // namespace
+
+size_t strip_stored_size(bool tables, size_t entropy_bytes)
+{
+    return STRIP_HEADER_SIZE + (tables ? 2 * QUANT_TABLE_BYTES : 0) + entropy_bytes + entropy_bytes % 2 +
+           STRIP_DUMMY_WORD_BYTES + STRIP_GUARD_BYTES;
+}
+
 std::vector<uint8_t> strip_assemble(uint8_t type, const uint8_t* tables, const BitWriter& entropy,
                                     StripConvention convention)
 {
     const size_t table_bytes = tables ? 2 * QUANT_TABLE_BYTES : 0;
     std::vector<uint8_t> out;
-    out.reserve(STRIP_HEADER_SIZE + table_bytes + entropy.bytes.size() + 1 + STRIP_DUMMY_WORD_BYTES +
-                STRIP_GUARD_BYTES);
+    out.reserve(strip_stored_size(tables != nullptr, entropy.bytes.size()));
     out.push_back(STRIP_MARKER);
     out.push_back(type);
     out.push_back(0);
@@ -38,95 +144,149 @@ std::vector<uint8_t> strip_assemble(uint8_t type, const uint8_t* tables, const B
     return out;
 }
 
-namespace {
-
-void put_value(BitWriter& w, int v, int s)
+void quantiser_set_make(const uint8_t* base_tables, QuantiserSet& set)
 {
-    if (s == 0)
-        return;
-    bit_writer_put(w, value_bits(v, s), s);
-}
-
-void put_code(BitWriter& w, const HuffmanCodes& codes, unsigned symbol)
-{
-    bit_writer_put(w, codes.of[symbol].bits, codes.of[symbol].length);
-}
-
-int clamp_value(long v, int limit)
-{
-    return static_cast<int>(v < -limit ? -limit : (v > limit ? limit : v));
-}
-
-void encode_block(BitWriter& w, const uint8_t* plane, int stride, const uint8_t* q, int& predictor,
-                  const HuffmanCodes& dc, const HuffmanCodes& ac)
-{
-    double samples[64], f[64];
-    for (int y = 0; y < 8; y++)
-        for (int x = 0; x < 8; x++)
-            samples[8 * y + x] = plane[y * stride + x] - 128.0;
-    fdct_block(samples, f);
-    int quantised[64];
-    for (int k = 0; k < 64; k++)
-        quantised[k] = clamp_value(lround(f[k] / q[k]), 511);
-    int diff = quantised[0] - predictor;
-    if (diff > 511 || diff < -511) {
-        diff = clamp_value(diff, 511);
+    for (int i = 0; i < 2 * QUANT_TABLE_BYTES; i++)
+        set.base[i] = base_tables[i];
+    for (int factor = 0; factor < RESCALE_FACTORS; factor++) {
+        uint8_t work[2][64];
+        rescale_tables(base_tables, base_tables + QUANT_TABLE_BYTES, static_cast<unsigned>(factor), work[0], work[1]);
+        for (int c = 0; c < 2; c++)
+            for (int k = 0; k < 64; k++) {
+                set.step[factor][c][k] = work[c][ZIGZAG[k]];
+                set.inverse[factor][c][k] = 1.0f / static_cast<float>(work[c][ZIGZAG[k]]);
+            }
     }
-    predictor += diff;
-    const int s = value_category(diff);
-    put_code(w, dc, static_cast<unsigned>(s));
-    put_value(w, diff, s);
-    int last = 0;
-    for (int k = 1; k < 64; k++)
-        if (quantised[ZIGZAG[k]] != 0)
-            last = k;
-    int run = 0;
-    for (int k = 1; k <= last; k++) {
-        const int v = quantised[ZIGZAG[k]];
-        if (v == 0) {
-            run++;
+}
+
+const QuantiserSet& common_quantiser_set()
+{
+    static const QuantiserSet set = [] {
+        QuantiserSet s;
+        quantiser_set_make(COMMON_BASE_TABLES, s);
+        return s;
+    }();
+    return set;
+}
+
+void strip_transform(const Picture& p, int strip, StripCoefficients& out)
+{
+    for (int mb = 0; mb < STRIP_MACROBLOCKS; mb++) {
+        const uint8_t* y = luma_of(p, strip, mb);
+        for (int block = 0; block < 4; block++)
+            transform_block(y + luma_block_offset(block, PICTURE_WIDTH), PICTURE_WIDTH, out.zigzag[mb][block]);
+        const size_t c = chroma_at(strip, mb);
+        transform_block(p.u.data() + c, CHROMA_WIDTH, out.zigzag[mb][4]);
+        transform_block(p.v.data() + c, CHROMA_WIDTH, out.zigzag[mb][5]);
+    }
+    out.null_macroblocks = 0;
+    out.null_error = 0;
+}
+
+void strip_mark_null(const Picture& p, int strip, uint8_t y, uint8_t u, uint8_t v, int tolerance,
+                     StripCoefficients& out)
+{
+    out.null_macroblocks = 0;
+    out.null_error = 0;
+    for (int mb = 0; mb < STRIP_MACROBLOCKS; mb++) {
+        double error = 0;
+        bool near = true;
+        auto look = [&](const uint8_t* plane, int stride, int size, uint8_t colour) {
+            for (int line = 0; line < size && near; line++)
+                for (int x = 0; x < size; x++) {
+                    const int d = plane[line * stride + x] - colour;
+                    if (d > tolerance || d < -tolerance) {
+                        near = false;
+                        break;
+                    }
+                    error += d * d;
+                }
+        };
+        look(luma_of(p, strip, mb), PICTURE_WIDTH, 16, y);
+        look(p.u.data() + chroma_at(strip, mb), CHROMA_WIDTH, 8, u);
+        look(p.v.data() + chroma_at(strip, mb), CHROMA_WIDTH, 8, v);
+        if (near) {
+            out.null_macroblocks = static_cast<uint16_t>(out.null_macroblocks | (1u << mb));
+            out.null_error += error;
+        }
+    }
+}
+
+double strip_entropy(const StripCoefficients& c, const QuantiserSet& q, int factor, BitWriter& w)
+{
+    const RainbowCodes& codes = rainbow_codes();
+    bit_writer_reset(w);
+    put_code(w, codes.dc_y.of[RAINBOW_SYMBOL_RESCALE + factor]);
+    double error = 0;
+    int py = 0, pu = 0, pv = 0;
+    int mb = 0;
+    while (mb < STRIP_MACROBLOCKS) {
+        if (c.null_macroblocks & (1u << mb)) {
+            int run = 1;
+            while (mb + run < STRIP_MACROBLOCKS && (c.null_macroblocks & (1u << (mb + run))))
+                run++;
+            // The run's length in the run nibble of an AC-Y code of size 1,
+            // whose one value bit means nothing.
+            put_code(w, codes.dc_y.of[RAINBOW_SYMBOL_NULL_RUN]);
+            put_code(w, codes.ac_y.of[(run - 1) * 16 + 1]);
+            bit_writer_put(w, 1, 1);
+            py = pu = pv = 0;
+            mb += run;
             continue;
         }
-        while (run >= 16) {
-            put_code(w, ac, RAINBOW_SYMBOL_ZRL);
-            run -= 16;
-        }
-        const int vs = value_category(v);
-        put_code(w, ac, static_cast<unsigned>(run * 16 + vs));
-        put_value(w, v, vs);
-        run = 0;
+        for (int block = 0; block < 4; block++)
+            error +=
+                code_block(w, c.zigzag[mb][block], q.step[factor][0], q.inverse[factor][0], py, codes.dc_y, codes.ac_y);
+        error += code_block(w, c.zigzag[mb][4], q.step[factor][1], q.inverse[factor][1], pu, codes.dc_uv, codes.ac_uv);
+        error += code_block(w, c.zigzag[mb][5], q.step[factor][1], q.inverse[factor][1], pv, codes.dc_uv, codes.ac_uv);
+        mb++;
     }
-    if (last < 63)
-        put_code(w, ac, RAINBOW_SYMBOL_EOB);
+    bit_writer_finish(w);
+    return error * SAMPLE_ERROR_PER_COEFFICIENT_ERROR + c.null_error;
+}
+
+void strip_measure(const StripCoefficients& c, const QuantiserSet& q, bool tables, BitWriter& scratch,
+                   StripCosts& costs)
+{
+    for (int factor = 0; factor < RESCALE_FACTORS; factor++) {
+        costs.error[factor] = static_cast<float>(strip_entropy(c, q, factor, scratch));
+        costs.bytes[factor] = static_cast<uint32_t>(strip_stored_size(tables, scratch.bytes.size()));
+    }
+}
+
+void strip_append(std::vector<uint8_t>& chunk, const StripCoefficients& c, const QuantiserSet& q, int factor,
+                  bool tables, BitWriter& scratch)
+{
+    strip_entropy(c, q, factor, scratch);
+    const std::vector<uint8_t> strip = strip_assemble(tables ? STRIP_DCT_TABLES : STRIP_DCT, tables ? q.base : nullptr,
+                                                      scratch, StripConvention::correct);
+    chunk.insert(chunk.end(), strip.begin(), strip.end());
+}
+
+namespace {
+
+std::vector<uint8_t> encode_strips(const Picture& p, const uint8_t* factors, bool tables_in_every_strip)
+{
+    const QuantiserSet& q = common_quantiser_set();
+    std::vector<uint8_t> chunk;
+    BitWriter scratch;
+    StripCoefficients c;
+    for (int strip = 0; strip < p.height / STRIP_LINES; strip++) {
+        strip_transform(p, strip, c);
+        strip_append(chunk, c, q, factors[strip], strip == 0 || tables_in_every_strip, scratch);
+    }
+    return chunk;
 }
 
 }  // namespace
 
+std::vector<uint8_t> encode_picture_scaled(const Picture& p, const uint8_t* factors)
+{
+    return encode_strips(p, factors, false);
+}
+
 std::vector<uint8_t> encode_picture(const Picture& p, int scale)
 {
-    const RainbowCodes& codes = rainbow_codes();
-    uint8_t qy[64], quv[64];
-    rescale_tables(COMMON_BASE_TABLES, COMMON_BASE_TABLES + QUANT_TABLE_BYTES, static_cast<unsigned>(scale), qy, quv);
-    std::vector<uint8_t> chunk;
-    const int chroma_width = PICTURE_WIDTH / 2;
-    for (int strip = 0; strip < p.height / STRIP_LINES; strip++) {
-        BitWriter w;
-        put_code(w, codes.dc_y, static_cast<unsigned>(RAINBOW_SYMBOL_RESCALE + scale));
-        int py = 0, pu = 0, pv = 0;
-        for (int mb = 0; mb < STRIP_MACROBLOCKS; mb++) {
-            const uint8_t* y = p.y.data() + strip * STRIP_LINES * PICTURE_WIDTH + mb * 16;
-            for (int block = 0; block < 4; block++) {
-                encode_block(w, y + luma_block_offset(block, PICTURE_WIDTH), PICTURE_WIDTH, qy, py, codes.dc_y,
-                             codes.ac_y);
-            }
-            const size_t c = static_cast<size_t>(strip) * 8 * chroma_width + mb * 8;
-            encode_block(w, p.u.data() + c, chroma_width, quv, pu, codes.dc_uv, codes.ac_uv);
-            encode_block(w, p.v.data() + c, chroma_width, quv, pv, codes.dc_uv, codes.ac_uv);
-        }
-        bit_writer_finish(w);
-        const std::vector<uint8_t> s =
-            strip_assemble(STRIP_DCT_TABLES, COMMON_BASE_TABLES, w, StripConvention::correct);
-        chunk.insert(chunk.end(), s.begin(), s.end());
-    }
-    return chunk;
+    const std::vector<uint8_t> factors(static_cast<size_t>(p.height / STRIP_LINES), static_cast<uint8_t>(scale));
+    return encode_strips(p, factors.data(), true);
 }

@@ -22,7 +22,8 @@ fail() {
 expected=("$bindir/tammix" "$bindir/tammix-mkdisc" "$mandir/man1/tammix.1.gz" "$mandir/man1/tammix-mkdisc.1.gz")
 if [ "$with_mixinfo" = yes ]; then
   expected+=("$bindir/mixinfo" "$mandir/man1/mixinfo.1.gz" "$bindir/mixdecode" "$mandir/man1/mixdecode.1.gz"
-            "$bindir/mixput" "$mandir/man1/mixput.1.gz")
+            "$bindir/mixput" "$mandir/man1/mixput.1.gz"
+            "$bindir/mixencode" "$mandir/man1/mixencode.1.gz")
 fi
 if [ "$with_dos" = yes ]; then
   expected+=("$datadir/tammix/TAMMIX.COM")
@@ -30,7 +31,7 @@ fi
 for file in "${expected[@]}"; do
   [ -f "$prefix/$file" ] || fail "not installed: $file"
 done
-for program in tammix tammix-mkdisc mixinfo mixdecode mixput; do
+for program in tammix tammix-mkdisc mixinfo mixdecode mixencode mixput; do
   [ ! -e "$prefix/$bindir/$program" ] || [ -x "$prefix/$bindir/$program" ] || fail "$program is not executable"
 done
 

@@ -27,7 +27,7 @@ for field in Package Version Depends Description; do
   [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "the package has no $field"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libcdio zlib1g liblzma libflac libzstd libpng; do
+for library in libcdio zlib1g liblzma libflac libzstd libpng libavformat libavcodec libswscale libswresample; do
   [[ "$depends" == *"$library"* ]] || fail "Depends does not name $library: $depends"
 done
 
@@ -35,9 +35,9 @@ root="$work/root"
 dpkg-deb -x "$deb" "$root"
 expected=()
 [ "$with_dos" = yes ] && expected+=(usr/share/tammix/TAMMIX.COM)
-for file in "${expected[@]}" usr/bin/tammix usr/bin/mixinfo usr/bin/mixdecode usr/bin/mixput usr/bin/tammix-mkdisc \
-            usr/share/man/man1/tammix.1.gz usr/share/man/man1/mixinfo.1.gz usr/share/man/man1/mixdecode.1.gz \
-            usr/share/man/man1/mixput.1.gz \
+for file in "${expected[@]}" usr/bin/tammix usr/bin/mixinfo usr/bin/mixdecode usr/bin/mixencode usr/bin/mixput \
+            usr/bin/tammix-mkdisc usr/share/man/man1/tammix.1.gz usr/share/man/man1/mixinfo.1.gz \
+            usr/share/man/man1/mixdecode.1.gz usr/share/man/man1/mixencode.1.gz usr/share/man/man1/mixput.1.gz \
             usr/share/man/man1/tammix-mkdisc.1.gz \
             usr/share/doc/tammix/copyright usr/share/doc/tammix/changelog.Debian.gz; do
   [ -f "$root/$file" ] || fail "not in the package: $file"
@@ -47,6 +47,7 @@ export PATH="$root/usr/bin:$PATH"
 [ "$(tammix --version)" = "tammix $version" ] || fail "tammix --version: $(tammix --version)"
 [ "$(mixdecode --version)" = "mixdecode (tammix) $version" ] || fail "mixdecode --version: $(mixdecode --version)"
 [ "$(mixput --version)" = "mixput (tammix) $version" ] || fail "mixput --version: $(mixput --version)"
+[ "$(mixencode --version)" = "mixencode (tammix) $version" ] || fail "mixencode --version: $(mixencode --version)"
 [ "$(tammix-mkdisc --version)" = "tammix-mkdisc (tammix) $version" ] || fail "tammix-mkdisc --version"
 mixinfo --help >"$work/help.txt" || fail "mixinfo --help"
 grep -q "mixinfo" "$work/help.txt" || fail "mixinfo --help printed: $(head -n 3 "$work/help.txt")"

@@ -12,6 +12,8 @@
 #   disc      includes base, progress and disc: no program, nothing of MIX;
 #   host      includes base, core, progress, disc, host and mixinfo's reader
 #             (a batch checks the MIX files it finds before it skips them);
+#   mixencode includes base, the core's MIX format and layout, codec,
+#             mixinfo, mixdecode's piece reader, progress and mixencode;
 #   mixput    includes base, core, progress, disc, the host's CD-ROM
 #             operations, mixinfo, mixdecode's MIX pieces and mixput.
 # and inside disc, only the table of formats includes a format's folder.
@@ -31,6 +33,8 @@ set(allowed_progress "base/;progress/")
 set(allowed_disc "base/;progress/;disc/")
 set(allowed_host "base/;core/;progress/;disc/;host/;mixinfo/mix_reader.h;mixinfo/byte_source.h")
 set(allowed_mixput "base/;core/;progress/;disc/;host/cdrom_service.h;mixinfo/;mixdecode/mix_pieces.h;mixput/")
+set(allowed_mixencode
+    "base/;core/mix/mix_format.h;core/mix/mix_layout.h;codec/;mixinfo/;mixdecode/mix_pieces.h;progress/;mixencode/")
 
 file(GLOB_RECURSE sources RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp ${SRC}/*.in)
 set(broken "")
@@ -53,6 +57,8 @@ foreach(source ${sources})
     set(allowed ${allowed_progress})
   elseif(source MATCHES "^disc/")
     set(allowed ${allowed_disc})
+  elseif(source MATCHES "^mixencode/")
+    set(allowed ${allowed_mixencode})
   elseif(source MATCHES "^host/")
     set(allowed ${allowed_host})
   elseif(source MATCHES "^mixput/")

@@ -306,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(Chunks, Damage,
                                         16},
                              // The first two headers gone: the picture ends two strips early.
                              DamageCase{"lost_headers", 0, std::vector<unsigned char>(400, 0x55),
-                                        "13 of its 15 strips found: no strip header after byte 5213", 208, 32}),
+                                        "13 of its 15 strips found: no strip header after byte 5215", 208, 32}),
                          [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 TEST(Program, AnInvalidFileIsRefusedWithMixinfosReason)

@@ -11,42 +11,12 @@ constexpr uint32_t INDEX_BATCH = WORK_BUFFER_SIZE / MIX_ENTRY_SIZE;
 
 MixLayout mix_plan(uint32_t total_frames, bool stereo)
 {
-    MixLayout layout;
-    layout.total_data = 0;
-    layout.index_count = 1;  // MIX_END
+    uint32_t total_data = 0;
     for (uint32_t i = 0; i < total_frames; ++i) {
-        layout.total_data += sys_table_get(VIDEO_SIZE_TABLE, i);
-        layout.total_data += mix_audio_bytes(sys_table_get(AUDIO_SIZE_TABLE, i), stereo);
-        layout.index_count += 3;
+        total_data += sys_table_get(VIDEO_SIZE_TABLE, i);
+        total_data += mix_audio_bytes(sys_table_get(AUDIO_SIZE_TABLE, i), stereo);
     }
-    layout.data_pad = static_cast<uint16_t>(mix_pad_to_block(layout.total_data));
-    layout.data_blocks = mix_blocks_for(layout.total_data);
-    if (layout.data_pad != 0) {
-        ++layout.index_count;  // MIX_PAD
-    }
-    uint32_t header_bytes = MIX_HEADER_SIZE + MIX_ENTRY_SIZE * layout.index_count;
-    layout.header_pad = static_cast<uint16_t>(mix_pad_to_block(header_bytes));
-    layout.header_blocks = mix_blocks_for(header_bytes);
-    return layout;
-}
-
-void mix_build_header(uint8_t* header, const char* filename, uint8_t rainbow_blocks, uint8_t fps, uint8_t sound_mode,
-                      const MixLayout* layout)
-{
-    for (int i = 0; i < MIX_HEADER_SIZE; ++i) {
-        header[i] = 0;
-    }
-    header[MIX_MAGIC_OFFSET] = 'M';
-    header[MIX_MAGIC_OFFSET + 1] = 'I';
-    header[MIX_MAGIC_OFFSET + 2] = 'X';
-    for (int i = 0; i < MIX_NAME_SIZE && filename[i] != '\0'; ++i) {
-        header[MIX_NAME_OFFSET + i] = static_cast<uint8_t>(filename[i]);
-    }
-    header[MIX_RAINBOW_OFFSET] = rainbow_blocks;
-    header[MIX_FPS_OFFSET] = fps;
-    header[MIX_SOUND_OFFSET] = mix_sound_mode_byte(sound_mode);
-    put_le32(header + MIX_HEADER_BLOCKS_OFFSET, layout->header_blocks);
-    put_le32(header + MIX_DATA_BLOCKS_OFFSET, layout->data_blocks);
+    return mix_layout_for(total_frames, total_data);
 }
 
 void split_stereo_chunk(const uint8_t* chunk, uint32_t a, uint8_t first, uint8_t* half)
@@ -124,36 +94,28 @@ static void index_flush(IndexWriter* index)
     index->used = 0;
 }
 
-static void index_put(IndexWriter* index, uint32_t size, MixKind kind)
+// Room for one more frame's entries, flushing the batch when it is full.
+static uint8_t* index_room(IndexWriter* index, uint32_t entries)
 {
-    if (index->used == INDEX_BATCH) {
+    if (index->used + entries > INDEX_BATCH) {
         index_flush(index);
     }
-    uint8_t* entry = work_buffer + index->used * MIX_ENTRY_SIZE;
-    put_le16(entry, size);
-    put_le16(entry + 2, kind);
-    ++index->used;
+    uint8_t* at = work_buffer + index->used * MIX_ENTRY_SIZE;
+    index->used += entries;
+    return at;
+}
+
+static void index_put(IndexWriter* index, uint32_t size, MixKind kind)
+{
+    mix_put_entry(index_room(index, 1), size, kind);
 }
 
 static void write_index(SysFile* mix, uint32_t total_frames, bool stereo, const MixLayout* layout)
 {
     IndexWriter index = {mix, 0};
     for (uint32_t i = 0; i < total_frames; ++i) {
-        uint16_t v = sys_table_get(VIDEO_SIZE_TABLE, i);
-        uint16_t a = sys_table_get(AUDIO_SIZE_TABLE, i);
-        index_put(&index, v, MIX_VIDEO);
-        uint32_t channel1 = stereo ? a / 2u : a;
-        uint32_t channel2 = stereo ? a / 2u : 0;
-        if (channel1 != 0) {
-            index_put(&index, channel1, MIX_AUDIO_1);
-        } else {
-            index_put(&index, 0, MIX_NO_AUDIO_1);
-        }
-        if (channel2 != 0) {
-            index_put(&index, channel2, MIX_AUDIO_2);
-        } else {
-            index_put(&index, 0, MIX_NO_AUDIO_2);
-        }
+        mix_frame_entries(index_room(&index, 3), sys_table_get(VIDEO_SIZE_TABLE, i), sys_table_get(AUDIO_SIZE_TABLE, i),
+                          stereo);
     }
     if (layout->data_pad != 0) {
         index_put(&index, layout->data_pad, MIX_PAD);

@@ -6,6 +6,7 @@
 
 #include "base/sys.h"
 #include "core/mix/mix_format.h"
+#include "core/mix/mix_layout.h"
 
 // What the MIX file says of the movie besides its pieces.
 struct MixMovie {
@@ -19,10 +20,6 @@ struct MixMovie {
 // Totals, entry count and block counts for total_frames frames of the size
 // tables.
 MixLayout mix_plan(uint32_t total_frames, bool stereo);
-
-// The 52 header bytes. Only the first 32 bytes of a longer name are kept.
-void mix_build_header(uint8_t* header, const char* filename, uint8_t rainbow_blocks, uint8_t fps, uint8_t sound_mode,
-                      const MixLayout* layout);
 
 // Splits the stereo chunk of a bytes at chunk: writes one channel's a / 2
 // bytes to half, which may begin right after the chunk but not inside it.

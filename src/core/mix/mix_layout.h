@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The parts of writing a MIX file that need nothing but numbers: the sizes
+// of its areas, its header and each frame's index entries. The converter's
+// writer and the host's encoder both build their files from these.
+#pragma once
+
+#include <stdint.h>
+
+#include "core/mix/mix_format.h"
+
+// Totals, entry count and block counts of a file of total_frames frames
+// whose pieces add up to total_data bytes.
+MixLayout mix_layout_for(uint32_t total_frames, uint32_t total_data);
+
+// The 52 header bytes. Only the first 32 bytes of a longer name are kept.
+void mix_build_header(uint8_t* header, const char* filename, uint8_t rainbow_blocks, uint8_t fps, uint8_t sound_mode,
+                      const MixLayout* layout);
+
+// The three index entries of a frame (12 bytes) whose video chunk is v
+// bytes and audio chunk a bytes: the video entry, then channel 1's and
+// channel 2's, each a piece or its "no audio" kind.
+void mix_frame_entries(uint8_t* entries, uint16_t v, uint16_t a, bool stereo);
+
+// One index entry (4 bytes).
+void mix_put_entry(uint8_t* entry, uint32_t size, MixKind kind);

@@ -1,0 +1,570 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "mixencode/encode_run.h"
+
+#include <errno.h>
+#include <math.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "codec/adpcm_encoder.h"
+#include "core/mix/mix_format.h"
+#include "mixencode/frame_coder.h"
+#include "mixencode/media_input.h"
+#include "mixencode/mix_output.h"
+#include "mixencode/original_movie.h"
+#include "mixencode/rate_plan.h"
+#include "mixencode/sound_chunks.h"
+#include "mixencode/workers.h"
+#include "mixinfo/sound_mode.h"
+#include "progress/progress_line.h"
+
+namespace {
+
+constexpr int EXIT_FAILED = 1;
+constexpr int DEFAULT_SCALE = 4;
+constexpr unsigned DEFAULT_HEIGHT = 240;
+constexpr unsigned LARGEST_HEIGHT = 480;
+constexpr size_t BATCH_PER_THREAD = 8;
+
+// Every message is one line on standard error, never behind a progress line.
+__attribute__((format(printf, 1, 2))) void say(const char* format, ...)
+{
+    progress_line_clear();
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    fprintf(stderr, "mixencode: %s\n", line);
+}
+
+// What the run settles before reading a picture.
+struct Settings {
+    uint32_t frames_expected = 0;  // 0: as many as the input has
+    const char* frames_from = nullptr;
+    int strips = 0;
+    unsigned fps = 0;
+    uint8_t sound_code = 0;  // the converter's sampling-rate code, bit 3 stereo
+    SoundLayout sound;
+    FrameCoder coder;
+    RateLimits limits;
+    std::string budget_text;  // which limit the budget is, for the last line
+};
+
+// Standard input copied to a file beside the output, as the two passes
+// read their input twice; removed when the run ends.
+struct SpooledInput {
+    std::string path;
+    ~SpooledInput()
+    {
+        if (!path.empty())
+            unlink(path.c_str());
+    }
+};
+
+bool spool_standard_input(SpooledInput& spool, const std::string& output, std::string& why)
+{
+    const size_t slash = output.rfind('/');
+    std::string pattern = (slash == std::string::npos ? "" : output.substr(0, slash + 1)) + ".mixencode-input.XXXXXX";
+    const int fd = mkstemp(&pattern[0]);
+    if (fd < 0) {
+        why = output + ": cannot create a file beside it for standard input: " + strerror(errno);
+        return false;
+    }
+    spool.path = pattern;
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t got = read(0, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            why = std::string("standard input: cannot read: ") + strerror(errno);
+            close(fd);
+            return false;
+        }
+        if (got == 0)
+            break;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = write(fd, buffer.data() + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0) {
+                why = spool.path + ": cannot write: " + strerror(errno);
+                close(fd);
+                return false;
+            }
+            done += put;
+        }
+    }
+    if (close(fd) != 0) {
+        why = spool.path + ": cannot write: " + strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool frames_match(const char* what, const std::string& path, uint32_t theirs, uint32_t ours, std::string& why)
+{
+    if (theirs == ours)
+        return true;
+    why = what + (" " + path) + " has " + std::to_string(theirs) + " frames, the pictures " + std::to_string(ours);
+    return false;
+}
+
+// The sound mode and its layout from a MIX header's byte 39.
+bool sound_from_byte(uint8_t byte, Settings& s, const std::string& path, bool encoding, std::string& why)
+{
+    const mixinfo::SoundMode mode = mixinfo::sound_mode_from_byte(byte);
+    s.sound_code = static_cast<uint8_t>(mode.code);
+    s.sound.present = mode.code != 0;
+    s.sound.stereo = mode.stereo;
+    if (s.sound.present && encoding) {
+        const unsigned rate = byte & SOUND_RATE_BITS;
+        if (!mode.known || rate < ADPCM_RATE_CODE_FIRST || rate > ADPCM_RATE_CODE_LAST) {
+            why = path + ": sound mode " + mixinfo::sound_mode_text(byte) + " gives no rate to encode at";
+            return false;
+        }
+        s.sound.rate = adpcm_rate(rate);
+    }
+    return true;
+}
+
+struct Originals {
+    OriginalMovie like, pace, sound;
+};
+
+bool settle(const Options& o, const VideoInput& video, Originals& orig, Settings& s, std::string& why)
+{
+    if (!o.like.empty() && !original_read(orig.like, o.like, why))
+        return false;
+    const std::string pace_path = !o.pace.empty() ? o.pace : o.like;
+    if (!pace_path.empty() && !original_read(orig.pace, pace_path, why))
+        return false;
+    if (!o.sound_from.empty() && !original_read(orig.sound, o.sound_from, why))
+        return false;
+
+    if (!o.like.empty()) {
+        s.frames_expected = orig.like.frames;
+        s.frames_from = "--like";
+        s.strips = orig.like.strips;
+        s.fps = orig.like.fps;
+        if (!sound_from_byte(orig.like.sound_byte, s, o.like, o.sound_from.empty(), why))
+            return false;
+        if (!o.sound_from.empty() && orig.sound.sound_byte != orig.like.sound_byte) {
+            why = o.sound_from + ": its sound mode " + mixinfo::sound_mode_text(orig.sound.sound_byte) +
+                  " is not --like's " + mixinfo::sound_mode_text(orig.like.sound_byte);
+            return false;
+        }
+    } else {
+        unsigned height = o.height;
+        if (!height)
+            height = video.height % 16 == 0 && video.height > 0 && video.height <= static_cast<int>(LARGEST_HEIGHT)
+                         ? static_cast<unsigned>(video.height)
+                         : DEFAULT_HEIGHT;
+        s.strips = static_cast<int>(height / 16);
+        s.fps = o.fps;
+        if (!s.fps && video.rate_num > 0) {
+            const long rounded = (2L * video.rate_num + video.rate_den) / (2L * video.rate_den);
+            if (rounded >= 1 && rounded <= 255)
+                s.fps = static_cast<unsigned>(rounded);
+        }
+        if (!s.fps) {
+            why = o.input + ": gives no frame rate from 1 to 255: give --fps";
+            return false;
+        }
+        if (!o.sound_from.empty()) {
+            if (!sound_from_byte(orig.sound.sound_byte, s, o.sound_from, false, why))
+                return false;
+        } else if (o.sound == SoundChoice::none) {
+            s.sound.present = false;
+            s.sound_code = 0;
+        } else {
+            const unsigned rate = o.rate_code ? o.rate_code : 3;
+            const bool stereo = o.sound == SoundChoice::stereo;
+            s.sound_code = static_cast<uint8_t>(rate | (stereo ? SOUND_STEREO_BIT : 0));
+            s.sound.present = true;
+            s.sound.stereo = stereo;
+            s.sound.rate = adpcm_rate(rate);
+        }
+    }
+    s.sound.fps = s.fps;
+
+    s.coder.fixed_scale = o.scale;
+    s.coder.null_runs = o.null_given;
+    s.coder.null_y = o.null_y;
+    s.coder.null_u = o.null_u;
+    s.coder.null_v = o.null_v;
+    if (!o.like.empty()) {
+        s.limits.size_given = true;
+        s.limits.size = original_sector_bytes(orig.like);
+        s.budget_text = "the original's " + std::to_string(s.limits.size / 2048) + " sectors";
+    }
+    if (o.size_given && (!s.limits.size_given || o.size < s.limits.size)) {
+        s.limits.size_given = true;
+        s.limits.size = o.size;
+        s.budget_text = "--size";
+    }
+    if (!pace_path.empty())
+        s.limits.pace = &orig.pace.stream_ends;
+    if (o.max_rate_given) {
+        s.limits.window_given = true;
+        s.limits.window_bytes = o.max_rate;
+        s.limits.window_frames = s.fps;
+    }
+    const bool limited = s.limits.size_given || s.limits.pace || s.limits.window_given;
+    if (!limited && s.coder.fixed_scale < 0)
+        s.coder.fixed_scale = DEFAULT_SCALE;
+    return true;
+}
+
+struct Batch {
+    std::vector<Picture> pictures;
+    size_t count = 0;
+    uint64_t first = 0;
+};
+
+// Reads up to the batch's size of pictures; false on a failure.
+bool read_batch(VideoInput& video, Batch& b, uint64_t first, bool& ended, std::string& why)
+{
+    b.first = first;
+    b.count = 0;
+    while (b.count < b.pictures.size() && !ended) {
+        const int got = video_next(video, b.pictures[b.count], why);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            ended = true;
+        else
+            b.count++;
+    }
+    return true;
+}
+
+std::vector<Batch> make_batches(const Settings& s, unsigned threads)
+{
+    std::vector<Batch> batches(2);
+    for (Batch& b : batches) {
+        b.pictures.resize(BATCH_PER_THREAD * threads);
+        for (Picture& p : b.pictures)
+            picture_resize(p, s.strips);
+    }
+    return batches;
+}
+
+bool open_video(const Options& o, const std::string& path, VideoInput& video, std::string& why)
+{
+    return video_open(video, path, o.threads, why);
+}
+
+// The first pass: every picture measured at every level.
+bool measure_pass(const Options& o, const std::string& path, const Settings& s, std::vector<uint32_t>& level_bytes,
+                  std::vector<uint8_t>& choices, uint32_t& frames, std::string& why)
+{
+    VideoInput video;
+    if (!open_video(o, path, video, why)) {
+        video_close(video);
+        return false;
+    }
+    const int levels = frame_levels(s.coder);
+    const size_t choice_bytes = frame_choice_bytes(s.coder, s.strips);
+    Workers workers(o.threads);
+    std::vector<FrameScratch> scratch(o.threads);
+    std::vector<Batch> batches = make_batches(s, o.threads);
+    bool ended = false, ok = true, said = false;
+    uint64_t done = 0;
+    size_t current = 0;
+    ok = read_batch(video, batches[current], 0, ended, why);
+    while (ok && batches[current].count > 0) {
+        if (!video.notice.empty() && !said) {
+            say("%s: %s", o.input.c_str(), video.notice.c_str());
+            said = true;
+        }
+        Batch& b = batches[current];
+        if (s.frames_expected && b.first + b.count > s.frames_expected) {
+            why = "the pictures have more frames than the " + std::to_string(s.frames_expected) + " of " +
+                  s.frames_from + " " + o.like;
+            ok = false;
+            break;
+        }
+        level_bytes.resize((b.first + b.count) * levels);
+        choices.resize((b.first + b.count) * choice_bytes);
+        uint32_t* rows = level_bytes.data() + b.first * levels;
+        uint8_t* choice_rows = choices.data() + b.first * choice_bytes;
+        workers.start(b.count, [&](size_t i, unsigned t) {
+            frame_measure(s.coder, b.pictures[i], scratch[t], rows + i * levels, choice_rows + i * choice_bytes);
+        });
+        Batch& next = batches[1 - current];
+        ok = read_batch(video, next, b.first + b.count, ended, why);
+        workers.wait();
+        done = b.first + b.count;
+        progress_line_update("measuring", done, s.frames_expected, "frames", 0);
+        current = 1 - current;
+    }
+    workers.wait();
+    video_close(video);
+    frames = static_cast<uint32_t>(done);
+    return ok;
+}
+
+// Where the second pass's sound comes from.
+struct SoundSource {
+    bool copying = false;
+    OriginalSound original;
+    AudioInput input;
+    bool input_open = false;
+    AdpcmChannel state[2];
+    std::vector<int16_t> pcm, channel_pcm;
+};
+
+bool sound_open(const Options& o, const std::string& input, const VideoInput& video, const Settings& s,
+                SoundSource& src, std::string& why)
+{
+    if (!s.sound.present)
+        return true;
+    if (!o.sound_from.empty()) {
+        src.copying = true;
+        return original_sound_open(src.original, o.sound_from, why);
+    }
+    const std::string path = o.audio.empty() ? input : o.audio;
+    const std::string shown = o.audio.empty() ? o.input : o.audio;
+    int64_t speed_num = 1, speed_den = 1;
+    if (video.rate_num > 0 && static_cast<int64_t>(video.rate_num) != static_cast<int64_t>(s.fps) * video.rate_den) {
+        // The pictures are taken one for one, so the sound keeps to them.
+        speed_num = video.rate_num;
+        speed_den = static_cast<int64_t>(video.rate_den) * s.fps;
+        say("%s: its pictures run at %.3f frames a second, the movie's at %u: the sound is made %.2f%% %s to stay "
+            "with them",
+            o.input.c_str(), static_cast<double>(video.rate_num) / video.rate_den, s.fps,
+            100.0 * fabs(static_cast<double>(speed_den) / speed_num - 1.0),
+            speed_den < speed_num ? "faster" : "slower");
+    }
+    bool no_stream = false;
+    if (!audio_open(src.input, path, s.sound.stereo ? 2 : 1, s.sound.rate, speed_num, speed_den, no_stream, why)) {
+        if (no_stream)
+            why = shown + ": has no sound: give --audio=FILE, --sound-from=ORIG.MIX or --sound=none";
+        audio_close(src.input);
+        return false;
+    }
+    src.input_open = true;
+    return true;
+}
+
+// Frame f's sound pieces, one per channel.
+bool sound_frame(const Settings& s, uint64_t f, SoundSource& src, std::vector<uint8_t>* channel, std::string& why)
+{
+    channel[0].clear();
+    channel[1].clear();
+    if (!s.sound.present)
+        return true;
+    if (src.copying) {
+        if (!original_sound_next(src.original, why))
+            return false;
+        channel[0] = src.original.channel[0];
+        channel[1] = src.original.channel[1];
+        return true;
+    }
+    const uint32_t n = sound_chunk_samples(s.sound, f);
+    const int channels = s.sound.stereo ? 2 : 1;
+    src.pcm.resize(static_cast<size_t>(n) * channels);
+    if (!audio_take(src.input, src.pcm.data(), n, why))
+        return false;
+    src.channel_pcm.resize(n);
+    for (int c = 0; c < channels; c++) {
+        for (uint32_t i = 0; i < n; i++)
+            src.channel_pcm[i] = src.pcm[static_cast<size_t>(i) * channels + c];
+        channel[c] = adpcm_encode(src.state[c], src.channel_pcm.data(), n);
+    }
+    return true;
+}
+
+void sound_close(SoundSource& src)
+{
+    if (src.copying)
+        original_sound_close(src.original);
+    if (src.input_open)
+        audio_close(src.input);
+}
+
+// The second pass: every picture at its planned level, with its sound,
+// into the MIX file.
+bool write_pass(const Options& o, const std::string& path, const Settings& s, const std::vector<uint32_t>& level_bytes,
+                const std::vector<uint8_t>& choices, const RatePlan& plan, const std::vector<uint16_t>& video_sizes,
+                const std::vector<uint16_t>& sound_sizes, std::string& why)
+{
+    const uint32_t frames = static_cast<uint32_t>(plan.level.size());
+    const int levels = frame_levels(s.coder);
+    const size_t choice_bytes = frame_choice_bytes(s.coder, s.strips);
+    VideoInput video;
+    SoundSource sound;
+    MixOutput out;
+    bool ok = open_video(o, path, video, why) && sound_open(o, path, video, s, sound, why);
+    if (ok) {
+        MixOutputHeader header;
+        header.rainbow_blocks = static_cast<uint8_t>(s.strips);
+        header.fps = static_cast<uint8_t>(s.fps);
+        header.sound_mode = s.sound_code;
+        ok = mix_output_begin(out, o.output, header, video_sizes, sound_sizes, why);
+    }
+    Workers workers(o.threads);
+    std::vector<FrameScratch> scratch(o.threads);
+    std::vector<Batch> batches = make_batches(s, o.threads);
+    std::vector<std::vector<uint8_t>> chunks(batches[0].pictures.size());
+    std::vector<std::vector<uint8_t>> pieces(2 * chunks.size());
+    bool ended = false;
+    size_t current = 0;
+    uint64_t written = 0, bytes = 0;
+    if (ok)
+        ok = read_batch(video, batches[current], 0, ended, why);
+    while (ok && batches[current].count > 0) {
+        Batch& b = batches[current];
+        if (b.first + b.count > frames)
+            break;
+        workers.start(b.count, [&](size_t i, unsigned t) {
+            const uint64_t f = b.first + i;
+            frame_encode(s.coder, b.pictures[i], plan.level[f], level_bytes.data() + f * levels,
+                         choices.data() + f * choice_bytes, scratch[t], chunks[i]);
+        });
+        for (size_t i = 0; i < b.count && ok; i++)
+            ok = sound_frame(s, b.first + i, sound, &pieces[2 * i], why);
+        Batch& next = batches[1 - current];
+        if (ok)
+            ok = read_batch(video, next, b.first + b.count, ended, why);
+        workers.wait();
+        for (size_t i = 0; i < b.count && ok; i++) {
+            const uint64_t f = b.first + i;
+            if (chunks[i].size() != video_sizes[f] ||
+                pieces[2 * i].size() + pieces[2 * i + 1].size() != sound_sizes[f]) {
+                why = "frame " + std::to_string(f + 1) + " came out at " + std::to_string(chunks[i].size()) +
+                      " bytes in the second pass, not the " + std::to_string(video_sizes[f]) +
+                      " the first pass measured (was the input changed meanwhile?)";
+                ok = false;
+                break;
+            }
+            ok = mix_output_frame(out, chunks[i], pieces[2 * i], pieces[2 * i + 1], why);
+            bytes += FRAME_RECORD_HEADER + video_sizes[f] + sound_sizes[f];
+        }
+        written = b.first + b.count;
+        progress_line_update("encoding", written, frames, "frames", bytes);
+        current = 1 - current;
+    }
+    workers.wait();
+    if (ok && written != frames) {
+        why = o.input + ": gave " + std::to_string(written) + " pictures in the second pass, " +
+              std::to_string(frames) + " in the first (was it changed meanwhile?)";
+        ok = false;
+    }
+    if (ok && !sound.copying && sound.input_open && sound.input.padded > sound_chunk_samples(s.sound, 0)) {
+        say("%s: the sound ends %.2f s before the pictures; silence fills the rest",
+            (o.audio.empty() ? o.input : o.audio).c_str(),
+            static_cast<double>(sound.input.padded) * s.sound.rate.denominator / s.sound.rate.numerator);
+    }
+    sound_close(sound);
+    video_close(video);
+    if (ok)
+        ok = mix_output_finish(out, why);
+    if (!ok)
+        mix_output_abandon(out);
+    return ok;
+}
+
+}  // namespace
+
+int encode_run(const Options& o)
+{
+    media_log_start();
+    std::string why;
+    SpooledInput spool;
+    std::string path = o.input;
+    if (o.input == "-") {
+        if (!spool_standard_input(spool, o.output, why)) {
+            say("%s", why.c_str());
+            return EXIT_FAILED;
+        }
+        path = spool.path;
+    }
+
+    Originals orig;
+    Settings s;
+    {
+        VideoInput probe;
+        const bool opened = video_open(probe, path, 1, why);
+        if (opened && !settle(o, probe, orig, s, why)) {
+            video_close(probe);
+            say("%s", why.c_str());
+            return EXIT_FAILED;
+        }
+        video_close(probe);
+        if (!opened) {
+            say("%s", why.c_str());
+            return EXIT_FAILED;
+        }
+    }
+
+    std::vector<uint32_t> level_bytes;
+    std::vector<uint8_t> choices;
+    uint32_t frames = 0;
+    if (!measure_pass(o, path, s, level_bytes, choices, frames, why)) {
+        say("%s", why.c_str());
+        return EXIT_FAILED;
+    }
+    if (s.frames_expected && !frames_match("--like", o.like, s.frames_expected, frames, why)) {
+        say("%s", why.c_str());
+        return EXIT_FAILED;
+    }
+    if ((s.limits.pace && !frames_match("--pace", orig.pace.path, orig.pace.frames, frames, why)) ||
+        (!o.sound_from.empty() && !frames_match("--sound-from", o.sound_from, orig.sound.frames, frames, why))) {
+        say("%s", why.c_str());
+        return EXIT_FAILED;
+    }
+
+    // Each frame's record at each level: its sizes, its video, its sound.
+    const int levels = frame_levels(s.coder);
+    std::vector<uint16_t> sound_sizes(frames);
+    std::vector<uint32_t> records(level_bytes.size());
+    for (uint32_t f = 0; f < frames; f++) {
+        sound_sizes[f] =
+            static_cast<uint16_t>(o.sound_from.empty() ? sound_chunk_bytes(s.sound, f) : orig.sound.sound_bytes[f]);
+        if (level_bytes[static_cast<size_t>(f) * levels] > LARGEST_CHUNK) {
+            say("frame %u takes %u bytes even at its coarsest, more than a frame record holds (%d)", f + 1,
+                level_bytes[static_cast<size_t>(f) * levels], LARGEST_CHUNK);
+            return EXIT_FAILED;
+        }
+        for (int k = 0; k < levels; k++)
+            records[static_cast<size_t>(f) * levels + k] =
+                FRAME_RECORD_HEADER + level_bytes[static_cast<size_t>(f) * levels + k] + sound_sizes[f];
+    }
+    const RatePlan plan = rate_plan(records, levels, s.limits);
+    if (!plan.ok) {
+        if (s.coder.fixed_scale >= 0)
+            say("at scale %d the limits are not met: %s", s.coder.fixed_scale, plan.why.c_str() + 4);
+        else
+            say("no quantiser scale meets the limits: %s", plan.why.c_str());
+        return EXIT_FAILED;
+    }
+    std::vector<uint16_t> video_sizes(frames);
+    for (uint32_t f = 0; f < frames; f++)
+        video_sizes[f] = static_cast<uint16_t>(records[static_cast<size_t>(f) * levels + plan.level[f]] -
+                                               FRAME_RECORD_HEADER - sound_sizes[f]);
+
+    if (!write_pass(o, path, s, level_bytes, choices, plan, video_sizes, sound_sizes, why)) {
+        say("%s", why.c_str());
+        return EXIT_FAILED;
+    }
+    progress_line_clear();
+    std::string of;
+    if (s.limits.size_given) {
+        char text[128];
+        snprintf(text, sizeof text, " of %llu allowed by %s (%.1f%%)", static_cast<unsigned long long>(s.limits.size),
+                 s.budget_text.c_str(), 100.0 * static_cast<double>(plan.total) / static_cast<double>(s.limits.size));
+        of = text;
+    }
+    printf("%s: %u frames, %llu bytes of stream%s\n", o.output.c_str(), frames,
+           static_cast<unsigned long long>(plan.total), of.c_str());
+    return fflush(stdout) == 0 ? 0 : EXIT_FAILED;
+}

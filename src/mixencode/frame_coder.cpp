@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "mixencode/frame_coder.h"
+
+#include <math.h>
+
+namespace {
+
+// The trades of the levels between the two ends, in squared sample error a
+// byte, spaced evenly on a log scale wide enough for every picture.
+constexpr double LEAST_TRADE = 0.05;
+constexpr double MOST_TRADE = 5e5;
+
+struct Trades {
+    double of[RATE_LEVELS];
+    Trades()
+    {
+        for (int k = 1; k < RATE_LEVELS - 1; k++) {
+            const double t = static_cast<double>(k - 1) / (RATE_LEVELS - 3);
+            of[k] = MOST_TRADE * pow(LEAST_TRADE / MOST_TRADE, t);
+        }
+        of[0] = INFINITY;
+        of[RATE_LEVELS - 1] = 0;
+    }
+};
+
+const Trades& trades()
+{
+    static const Trades t;
+    return t;
+}
+
+// The factor a strip takes at a level: least error + trade x bytes; the
+// two ends least bytes (then error) and least error (then bytes).
+int choose_factor(const StripCosts& c, int level)
+{
+    const double trade = trades().of[level];
+    int best = 0;
+    for (int f = 1; f < RESCALE_FACTORS; f++) {
+        bool better;
+        if (level == 0) {
+            better = c.bytes[f] < c.bytes[best] || (c.bytes[f] == c.bytes[best] && c.error[f] < c.error[best]);
+        } else if (level == RATE_LEVELS - 1) {
+            better = c.error[f] < c.error[best] || (c.error[f] == c.error[best] && c.bytes[f] < c.bytes[best]);
+        } else {
+            const double a = c.error[f] + trade * c.bytes[f], b = c.error[best] + trade * c.bytes[best];
+            better = a < b || (a == b && c.bytes[f] < c.bytes[best]);
+        }
+        if (better)
+            best = f;
+    }
+    return best;
+}
+
+void prepare_strip(const FrameCoder& coder, const Picture& p, int strip, FrameScratch& s)
+{
+    strip_transform(p, strip, s.coefficients);
+    if (coder.null_runs)
+        strip_mark_null(p, strip, coder.null_y, coder.null_u, coder.null_v, 1, s.coefficients);
+}
+
+}  // namespace
+
+int frame_levels(const FrameCoder& coder)
+{
+    return coder.fixed_scale >= 0 ? 1 : RATE_LEVELS;
+}
+
+size_t frame_choice_bytes(const FrameCoder& coder, int strips)
+{
+    return coder.fixed_scale >= 0 ? 0 : static_cast<size_t>(RATE_LEVELS) * ((strips + 1) / 2);
+}
+
+namespace {
+
+// Strip s's factor at level k, two a byte.
+int choice_of(const uint8_t* choices, int strips, int level, int strip)
+{
+    const uint8_t byte = choices[level * ((strips + 1) / 2) + strip / 2];
+    return strip % 2 ? byte >> 4 : byte & 15;
+}
+
+void set_choice(uint8_t* choices, int strips, int level, int strip, int factor)
+{
+    uint8_t& byte = choices[level * ((strips + 1) / 2) + strip / 2];
+    byte = static_cast<uint8_t>(strip % 2 ? (byte & 0x0F) | (factor << 4) : (byte & 0xF0) | factor);
+}
+
+}  // namespace
+
+void frame_measure(const FrameCoder& coder, const Picture& p, FrameScratch& s, uint32_t* level_bytes, uint8_t* choices)
+{
+    const int levels = frame_levels(coder);
+    const int strips = p.height / STRIP_LINES;
+    const QuantiserSet& q = common_quantiser_set();
+    for (int k = 0; k < levels; k++)
+        level_bytes[k] = 0;
+    for (int strip = 0; strip < strips; strip++) {
+        prepare_strip(coder, p, strip, s);
+        if (coder.fixed_scale >= 0) {
+            strip_entropy(s.coefficients, q, coder.fixed_scale, s.bits);
+            level_bytes[0] += static_cast<uint32_t>(strip_stored_size(strip == 0, s.bits.bytes.size()));
+            continue;
+        }
+        strip_measure(s.coefficients, q, strip == 0, s.bits, s.costs);
+        for (int k = 0; k < levels; k++) {
+            const int factor = choose_factor(s.costs, k);
+            set_choice(choices, strips, k, strip, factor);
+            level_bytes[k] += s.costs.bytes[factor];
+        }
+    }
+    // Levels too big for a frame record stand for the finest that fits.
+    for (int k = 1; k < levels; k++)
+        if (level_bytes[k] > LARGEST_CHUNK)
+            level_bytes[k] = level_bytes[k - 1];
+}
+
+void frame_encode(const FrameCoder& coder, const Picture& p, int level, const uint32_t* level_bytes,
+                  const uint8_t* choices, FrameScratch& s, std::vector<uint8_t>& chunk)
+{
+    // The level frame_measure made this one stand for: the first of its
+    // bytes, which is one whose chunk has them.
+    while (level > 0 && level_bytes[level - 1] == level_bytes[level])
+        level--;
+    chunk.clear();
+    const int strips = p.height / STRIP_LINES;
+    const QuantiserSet& q = common_quantiser_set();
+    for (int strip = 0; strip < strips; strip++) {
+        prepare_strip(coder, p, strip, s);
+        const int factor = coder.fixed_scale >= 0 ? coder.fixed_scale : choice_of(choices, strips, level, strip);
+        strip_append(chunk, s.coefficients, q, factor, strip == 0, s.bits);
+    }
+}

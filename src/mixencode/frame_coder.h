@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One picture into its video chunk at a quality level. A level stands for
+// a trade of bytes against error (a Lagrange multiplier): each strip takes
+// the rescale factor that costs least at that trade, so a picture spends
+// its bytes on the strips that need them. Level 0 is the fewest bytes, the
+// last level the least error. With a fixed scale there is one level.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <vector>
+
+#include "codec/picture.h"
+#include "codec/strip_encoder.h"
+
+enum {
+    RATE_LEVELS = 64,
+    LARGEST_CHUNK = 65535,  // a frame record's 16-bit size
+};
+
+struct FrameCoder {
+    int fixed_scale = -1;  // 0 .. 15, or -1 for the levels
+    bool null_runs = false;
+    uint8_t null_y = 0, null_u = 128, null_v = 128;
+};
+
+int frame_levels(const FrameCoder& coder);
+
+// Working memory of one thread.
+struct FrameScratch {
+    StripCoefficients coefficients;
+    StripCosts costs;
+    BitWriter bits;
+};
+
+// Each strip's rescale factor at every level, two a byte: for frame_encode,
+// so that the second pass writes without measuring again.
+size_t frame_choice_bytes(const FrameCoder& coder, int strips);
+
+// The chunk's bytes at every level (frame_levels of them), and the factors
+// of each (choices: frame_choice_bytes). Levels whose chunk would not fit a
+// frame record stand for the finest one that does; level_bytes[0] above
+// LARGEST_CHUNK means the picture fits at no level.
+void frame_measure(const FrameCoder& coder, const Picture& picture, FrameScratch& scratch, uint32_t* level_bytes,
+                   uint8_t* choices);
+
+// The chunk at a level, of the bytes frame_measure gave it.
+void frame_encode(const FrameCoder& coder, const Picture& picture, int level, const uint32_t* level_bytes,
+                  const uint8_t* choices, FrameScratch& scratch, std::vector<uint8_t>& chunk);

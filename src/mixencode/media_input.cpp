@@ -1,0 +1,379 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "mixencode/media_input.h"
+
+#include <limits.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <mutex>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+constexpr int LARGEST_INPUT_RATE = 1000000;
+
+std::mutex log_lock;
+std::string first_error;
+
+void keep_errors(void* avcl, int level, const char* format, va_list args)
+{
+    (void)avcl;
+    if (level > AV_LOG_ERROR)
+        return;
+    char line[512];
+    vsnprintf(line, sizeof line, format, args);
+    size_t n = strlen(line);
+    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r'))
+        line[--n] = '\0';
+    std::lock_guard<std::mutex> hold(log_lock);
+    if (first_error.empty())
+        first_error = line;
+}
+
+// The first error the libraries reported since the last call, if any.
+bool library_error(std::string& why)
+{
+    std::lock_guard<std::mutex> hold(log_lock);
+    if (first_error.empty())
+        return false;
+    why = first_error;
+    first_error.clear();
+    return true;
+}
+
+std::string av_text(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+// A reason for a failed call: what the libraries said, else the code's text.
+std::string failure(const MediaStream& m, const char* doing, int code)
+{
+    std::string said;
+    if (!library_error(said))
+        said = av_text(code);
+    return m.path + ": " + doing + ": " + said;
+}
+
+bool media_open(MediaStream& m, const std::string& path, AVMediaType type, unsigned threads, bool& no_stream,
+                std::string& why)
+{
+    no_stream = false;
+    m.path = path;
+    int r = avformat_open_input(&m.format, path.c_str(), nullptr, nullptr);
+    if (r < 0) {
+        why = failure(m, "cannot open", r);
+        return false;
+    }
+    r = avformat_find_stream_info(m.format, nullptr);
+    if (r < 0) {
+        why = failure(m, "cannot read", r);
+        return false;
+    }
+    const AVCodec* decoder = nullptr;
+    m.index = av_find_best_stream(m.format, type, -1, -1, &decoder, 0);
+    if (m.index < 0) {
+        no_stream = m.index == AVERROR_STREAM_NOT_FOUND;
+        why = m.path + (type == AVMEDIA_TYPE_VIDEO ? ": has no pictures" : ": has no sound");
+        if (!no_stream)
+            why = failure(m, "cannot decode", m.index);
+        return false;
+    }
+    for (unsigned i = 0; i < m.format->nb_streams; i++) {
+        if (static_cast<int>(i) != m.index)
+            m.format->streams[i]->discard = AVDISCARD_ALL;
+    }
+    m.codec = avcodec_alloc_context3(decoder);
+    m.packet = av_packet_alloc();
+    m.frame = av_frame_alloc();
+    if (!m.codec || !m.packet || !m.frame) {
+        why = m.path + ": out of memory";
+        return false;
+    }
+    r = avcodec_parameters_to_context(m.codec, m.format->streams[m.index]->codecpar);
+    if (r >= 0) {
+        m.codec->thread_count = static_cast<int>(threads);
+        r = avcodec_open2(m.codec, decoder, nullptr);
+    }
+    if (r < 0) {
+        why = failure(m, "cannot decode", r);
+        return false;
+    }
+    return true;
+}
+
+// The stream's next decoded frame into m.frame: 1, 0 at the end, -1 on a
+// failure.
+int media_next(MediaStream& m, std::string& why)
+{
+    for (;;) {
+        int r = avcodec_receive_frame(m.codec, m.frame);
+        if (r == 0) {
+            if (library_error(why)) {
+                why = m.path + ": damaged: " + why;
+                return -1;
+            }
+            return 1;
+        }
+        if (r == AVERROR_EOF)
+            return 0;
+        if (r != AVERROR(EAGAIN)) {
+            why = failure(m, "cannot decode", r);
+            return -1;
+        }
+        r = av_read_frame(m.format, m.packet);
+        if (r == AVERROR_EOF) {
+            m.draining = true;
+            r = avcodec_send_packet(m.codec, nullptr);
+            if (r < 0 && r != AVERROR_EOF) {
+                why = failure(m, "cannot decode", r);
+                return -1;
+            }
+            continue;
+        }
+        if (r < 0) {
+            why = failure(m, "cannot read", r);
+            return -1;
+        }
+        if (m.packet->stream_index == m.index) {
+            r = avcodec_send_packet(m.codec, m.packet);
+            av_packet_unref(m.packet);
+            if (r < 0) {
+                why = failure(m, "cannot decode", r);
+                return -1;
+            }
+        } else {
+            av_packet_unref(m.packet);
+        }
+        if (library_error(why)) {
+            why = m.path + ": damaged: " + why;
+            return -1;
+        }
+    }
+}
+
+void media_close(MediaStream& m)
+{
+    av_frame_free(&m.frame);
+    av_packet_free(&m.packet);
+    avcodec_free_context(&m.codec);
+    avformat_close_input(&m.format);
+}
+
+// The J formats are their plain ones at full range.
+AVPixelFormat plain_format(AVPixelFormat f, bool& full)
+{
+    switch (f) {
+    case AV_PIX_FMT_YUVJ420P: full = true; return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P: full = true; return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P: full = true; return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P: full = true; return AV_PIX_FMT_YUV440P;
+    case AV_PIX_FMT_YUVJ411P: full = true; return AV_PIX_FMT_YUV411P;
+    default: return f;
+    }
+}
+
+void copy_plane(const uint8_t* from, int stride, uint8_t* to, int width, int lines)
+{
+    for (int y = 0; y < lines; y++)
+        memcpy(to + static_cast<size_t>(y) * width, from + static_cast<ptrdiff_t>(y) * stride, width);
+}
+
+}  // namespace
+
+void media_log_start()
+{
+    av_log_set_callback(keep_errors);
+}
+
+bool video_open(VideoInput& in, const std::string& path, unsigned threads, std::string& why)
+{
+    bool no_stream;
+    if (!media_open(in.media, path, AVMEDIA_TYPE_VIDEO, threads, no_stream, why))
+        return false;
+    const AVStream* s = in.media.format->streams[in.media.index];
+    in.width = in.media.codec->width;
+    in.height = in.media.codec->height;
+    AVRational rate = s->avg_frame_rate.num > 0 ? s->avg_frame_rate : s->r_frame_rate;
+    if (rate.num > 0 && rate.den > 0) {
+        in.rate_num = rate.num;
+        in.rate_den = rate.den;
+    }
+    return true;
+}
+
+int video_next(VideoInput& in, Picture& p, std::string& why)
+{
+    const int got = media_next(in.media, why);
+    if (got <= 0)
+        return got;
+    AVFrame* f = in.media.frame;
+    bool full = f->color_range == AVCOL_RANGE_JPEG;
+    const AVPixelFormat format = plain_format(static_cast<AVPixelFormat>(f->format), full);
+    const int h = p.height;
+    uint8_t* planes[4] = {p.y.data(), p.u.data(), p.v.data(), nullptr};
+    const int strides[4] = {PICTURE_WIDTH, PICTURE_WIDTH / 2, PICTURE_WIDTH / 2, 0};
+    if (f->width == PICTURE_WIDTH && f->height == h && format == AV_PIX_FMT_YUV420P && full) {
+        // Already what the strips take (as mixdecode writes it): unchanged.
+        copy_plane(f->data[0], f->linesize[0], planes[0], PICTURE_WIDTH, h);
+        copy_plane(f->data[1], f->linesize[1], planes[1], PICTURE_WIDTH / 2, h / 2);
+        copy_plane(f->data[2], f->linesize[2], planes[2], PICTURE_WIDTH / 2, h / 2);
+        av_frame_unref(f);
+        return 1;
+    }
+    const int from[4] = {f->width, f->height, format, full};
+    if (!in.scaler || memcmp(from, in.scaler_from, sizeof from) != 0) {
+        sws_freeContext(in.scaler);
+        in.scaler = sws_getContext(f->width, f->height, format, PICTURE_WIDTH, h, AV_PIX_FMT_YUV420P,
+                                   SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
+        if (!in.scaler) {
+            why = in.media.path + ": cannot convert pictures of " + av_get_pix_fmt_name(format) + " " +
+                  std::to_string(f->width) + "x" + std::to_string(f->height);
+            av_frame_unref(f);
+            return -1;
+        }
+        const int space = f->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+        if (sws_setColorspaceDetails(in.scaler, sws_getCoefficients(space), full, sws_getCoefficients(SWS_CS_ITU601), 1,
+                                     0, 1 << 16, 1 << 16) < 0) {
+            why = in.media.path + ": cannot convert the colours of pictures in " + av_get_pix_fmt_name(format);
+            av_frame_unref(f);
+            return -1;
+        }
+        memcpy(in.scaler_from, from, sizeof from);
+        char text[200];
+        snprintf(text, sizeof text, "pictures of %dx%d %s%s made %dx%d full-range 4:2:0", f->width, f->height,
+                 av_get_pix_fmt_name(format), full ? " (full range)" : "", PICTURE_WIDTH, h);
+        in.notice = text;
+    }
+    const int lines = sws_scale(in.scaler, f->data, f->linesize, 0, f->height, planes, strides);
+    av_frame_unref(f);
+    if (lines != h) {
+        why = in.media.path + ": cannot convert a picture";
+        return -1;
+    }
+    return 1;
+}
+
+void video_close(VideoInput& in)
+{
+    sws_freeContext(in.scaler);
+    in.scaler = nullptr;
+    media_close(in.media);
+}
+
+bool audio_open(AudioInput& in, const std::string& path, int channels, AdpcmRate rate, int64_t speed_num,
+                int64_t speed_den, bool& no_stream, std::string& why)
+{
+    if (!media_open(in.media, path, AVMEDIA_TYPE_AUDIO, 1, no_stream, why))
+        return false;
+    in.channels = channels;
+    AVCodecContext* c = in.media.codec;
+    AVChannelLayout from;
+    if (c->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || c->ch_layout.nb_channels == 0)
+        av_channel_layout_default(&from, c->ch_layout.nb_channels > 0 ? c->ch_layout.nb_channels : 1);
+    else
+        av_channel_layout_copy(&from, &c->ch_layout);
+    AVChannelLayout to;
+    av_channel_layout_default(&to, channels);
+    // The resampler takes whole numbers: out / in = rate x speed / input rate.
+    int64_t out = static_cast<int64_t>(rate.numerator) * speed_num;
+    int64_t inr = static_cast<int64_t>(rate.denominator) * speed_den * c->sample_rate;
+    const int64_t g = av_gcd(out, inr);
+    out /= g;
+    inr /= g;
+    while (out > INT_MAX || inr > INT_MAX) {
+        out = (out + 1) / 2;
+        inr = (inr + 1) / 2;
+    }
+    int r = c->sample_rate > 0 && c->sample_rate <= LARGEST_INPUT_RATE
+                ? swr_alloc_set_opts2(&in.resampler, &to, AV_SAMPLE_FMT_S16, static_cast<int>(out), &from,
+                                      c->sample_fmt, static_cast<int>(inr), 0, nullptr)
+                : AVERROR_INVALIDDATA;
+    av_channel_layout_uninit(&from);
+    av_channel_layout_uninit(&to);
+    // A filter for the ratio's nearest of 1024 phases, not its exact
+    // fraction: an odd input rate would otherwise ask for millions.
+    if (r >= 0)
+        r = av_opt_set_int(in.resampler, "exact_rational", 0, 0);
+    if (r >= 0)
+        r = swr_init(in.resampler);
+    if (r < 0) {
+        why = failure(in.media, "cannot resample the sound", r);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Converts the next decoded frame (or the resampler's tail) into samples.
+bool audio_fill(AudioInput& in, std::string& why)
+{
+    if (in.first > 0) {
+        in.samples.erase(in.samples.begin(), in.samples.begin() + static_cast<ptrdiff_t>(in.first));
+        in.first = 0;
+    }
+    const int got = media_next(in.media, why);
+    if (got < 0)
+        return false;
+    const AVFrame* f = got ? in.media.frame : nullptr;
+    const int input = f ? f->nb_samples : 0;
+    const int room = swr_get_out_samples(in.resampler, input);
+    if (room < 0) {
+        why = in.media.path + ": cannot resample the sound";
+        return false;
+    }
+    const size_t had = in.samples.size();
+    in.samples.resize(had + static_cast<size_t>(room) * in.channels);
+    uint8_t* out = reinterpret_cast<uint8_t*>(in.samples.data() + had);
+    const int made =
+        swr_convert(in.resampler, &out, room, f ? const_cast<const uint8_t**>(f->extended_data) : nullptr, input);
+    if (f)
+        av_frame_unref(in.media.frame);
+    if (made < 0) {
+        why = failure(in.media, "cannot resample the sound", made);
+        return false;
+    }
+    in.samples.resize(had + static_cast<size_t>(made) * in.channels);
+    if (!got)
+        in.ended = true;
+    return true;
+}
+
+}  // namespace
+
+bool audio_take(AudioInput& in, int16_t* out, size_t count, std::string& why)
+{
+    const size_t wanted = count * static_cast<size_t>(in.channels);
+    while (!in.ended && in.samples.size() - in.first < wanted) {
+        if (!audio_fill(in, why))
+            return false;
+    }
+    const size_t have = in.samples.size() - in.first;
+    const size_t n = have < wanted ? have : wanted;
+    memcpy(out, in.samples.data() + in.first, n * sizeof(int16_t));
+    in.first += n;
+    if (n < wanted) {
+        memset(out + n, 0, (wanted - n) * sizeof(int16_t));
+        in.padded += (wanted - n) / static_cast<size_t>(in.channels);
+    }
+    return true;
+}
+
+void audio_close(AudioInput& in)
+{
+    swr_free(&in.resampler);
+    media_close(in.media);
+}

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Pictures and sound from any file FFmpeg's libraries read: pictures made
+// 256 x H full-range 4:2:0 by libswscale, sound made 16-bit at the sound
+// chip's rate by libswresample. Every failure, and every error the
+// libraries report while reading, ends the reading with a reason.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "codec/adpcm_rate.h"
+#include "codec/picture.h"
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVPacket;
+struct AVFrame;
+struct SwsContext;
+struct SwrContext;
+
+// Sends the libraries' messages nowhere, keeping the first error for the
+// reader that meets it.
+void media_log_start();
+
+struct MediaStream {
+    std::string path;
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    int index = -1;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    bool draining = false;
+};
+
+struct VideoInput {
+    MediaStream media;
+    SwsContext* scaler = nullptr;
+    int scaler_from[4] = {0, 0, -1, -1};  // width, height, format, full range
+    int width = 0, height = 0;            // of the input
+    int rate_num = 0, rate_den = 1;       // frames a second, when the file says
+    std::string notice;                   // said once on standard error: how the pictures are changed
+};
+
+// Opens the first video stream of path. threads: for the decoder.
+bool video_open(VideoInput& in, const std::string& path, unsigned threads, std::string& why);
+// The next picture, into picture (already sized): 1, 0 after the last, -1
+// on a failure (why).
+int video_next(VideoInput& in, Picture& picture, std::string& why);
+void video_close(VideoInput& in);
+
+struct AudioInput {
+    MediaStream media;
+    SwrContext* resampler = nullptr;
+    int channels = 1;
+    std::vector<int16_t> samples;  // converted, interleaved, not yet taken
+    size_t first = 0;
+    bool ended = false;
+    uint64_t padded = 0;  // sample frames of silence given after the end
+};
+
+// Opens the first sound stream of path, to be made `channels` channels at
+// the chip's rate. speed_num / speed_den stretches the sound's time (1/1
+// keeps it). False with why; no_stream tells a file without sound.
+bool audio_open(AudioInput& in, const std::string& path, int channels, AdpcmRate rate, int64_t speed_num,
+                int64_t speed_den, bool& no_stream, std::string& why);
+// count sample frames (interleaved) into out; silence after the sound ends.
+bool audio_take(AudioInput& in, int16_t* out, size_t count, std::string& why);
+void audio_close(AudioInput& in);

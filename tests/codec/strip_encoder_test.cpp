@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The strip encoder's pieces: what it measures is what it writes, a scale
+// per strip, the quantiser tables in the first strip only, and null runs.
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include <vector>
+
+#include "codec/strip_decoder.h"
+#include "codec/strip_encoder.h"
+#include "codec/strip_format.h"
+#include "test_content.h"
+
+namespace {
+
+Picture decode_chunk(const std::vector<uint8_t>& chunk, int strips, RainbowState& state)
+{
+    Picture p;
+    picture_resize(p, strips);
+    const FrameResult r = decode_frame(state, chunk.data(), chunk.size(), p);
+    EXPECT_EQ(r.damaged_strips, 0) << r.why;
+    EXPECT_FALSE(r.extra_strips) << r.why;
+    return p;
+}
+
+double strip_psnr(const Picture& a, const Picture& b, int strip)
+{
+    double sum = 0;
+    const size_t from = static_cast<size_t>(strip) * STRIP_LINES * PICTURE_WIDTH;
+    for (size_t i = from; i < from + STRIP_LINES * PICTURE_WIDTH; i++)
+        sum += (a.y[i] - b.y[i]) * (a.y[i] - b.y[i]);
+    const double mse = sum / (STRIP_LINES * PICTURE_WIDTH);
+    return mse == 0 ? 99 : 10 * log10(255.0 * 255.0 / mse);
+}
+
+TEST(StripEncoder, MeasuresTheBytesItWritesAtEveryFactor)
+{
+    const Picture p = test_picture(5, 2);
+    const QuantiserSet& q = common_quantiser_set();
+    StripCoefficients c;
+    StripCosts costs;
+    BitWriter bits;
+    for (int strip = 0; strip < 2; strip++) {
+        strip_transform(p, strip, c);
+        strip_measure(c, q, strip == 0, bits, costs);
+        for (int factor = 0; factor < RESCALE_FACTORS; factor++) {
+            std::vector<uint8_t> chunk;
+            strip_append(chunk, c, q, factor, strip == 0, bits);
+            EXPECT_EQ(chunk.size(), costs.bytes[factor]) << "strip " << strip << " factor " << factor;
+            EXPECT_EQ(chunk.size() % 2, 0u);
+        }
+        EXPECT_GT(costs.bytes[0], costs.bytes[15]);
+        EXPECT_LT(costs.error[0], costs.error[15]);
+    }
+}
+
+TEST(StripEncoder, TablesInTheFirstStripAndAFactorPerStrip)
+{
+    const Picture p = test_picture(7, 3);
+    const uint8_t factors[3] = {1, 15, 4};
+    const std::vector<uint8_t> chunk = encode_picture_scaled(p, factors);
+    EXPECT_EQ(chunk[1], STRIP_DCT_TABLES);
+    const size_t second = STRIP_HEADER_SIZE + ((chunk[2] << 8) | chunk[3]) + STRIP_GUARD_BYTES;
+    ASSERT_LT(second + 1, chunk.size());
+    EXPECT_EQ(chunk[second], STRIP_MARKER);
+    EXPECT_EQ(chunk[second + 1], STRIP_DCT);
+    RainbowState state;
+    const Picture d = decode_chunk(chunk, 3, state);
+    // The finest strip comes out best, the coarsest worst.
+    EXPECT_GT(strip_psnr(p, d, 0), strip_psnr(p, d, 2));
+    EXPECT_GT(strip_psnr(p, d, 2), strip_psnr(p, d, 1));
+    EXPECT_GT(strip_psnr(p, d, 1), 30);
+}
+
+TEST(StripEncoder, NullRunsShowTheNullColourForFewerBytes)
+{
+    Picture p = test_picture(2, 1);
+    // Macroblocks 0-2 and 9 black, as letterbox bars are.
+    for (int mb : {0, 1, 2, 9}) {
+        for (int y = 0; y < 16; y++)
+            for (int x = 0; x < 16; x++)
+                p.y[y * PICTURE_WIDTH + mb * 16 + x] = 0;
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 8; x++) {
+                p.u[y * 128 + mb * 8 + x] = 128;
+                p.v[y * 128 + mb * 8 + x] = 128;
+            }
+    }
+    const QuantiserSet& q = common_quantiser_set();
+    StripCoefficients c;
+    BitWriter bits;
+    strip_transform(p, 0, c);
+    std::vector<uint8_t> plain;
+    strip_append(plain, c, q, 4, true, bits);
+    strip_mark_null(p, 0, 0, 128, 128, 1, c);
+    EXPECT_EQ(c.null_macroblocks, (1u << 0) | (1u << 1) | (1u << 2) | (1u << 9));
+    std::vector<uint8_t> with_runs;
+    strip_append(with_runs, c, q, 4, true, bits);
+    EXPECT_LT(with_runs.size(), plain.size());
+    RainbowState state;  // null colour black, as homebrew players set it
+    const Picture d = decode_chunk(with_runs, 1, state);
+    for (int mb : {0, 1, 2, 9})
+        for (int y = 0; y < 16; y++)
+            for (int x = 0; x < 16; x++)
+                ASSERT_EQ(d.y[y * PICTURE_WIDTH + mb * 16 + x], 0);
+    EXPECT_GT(strip_psnr(p, d, 0), 30);
+}
+
+}  // namespace

@@ -1,0 +1,456 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// mixencode as a translator runs it: originals made by tammix-mixenc and
+// converted by the real tammix, pictures and sound written by ffmpeg, the
+// results checked by mixinfo, decoded by mixdecode and read by ffprobe,
+// and their streams converted again by tammix.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <math.h>
+#include <stdint.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "mixdecode/mix_pieces.h"
+#include "process.h"
+#include "test_content.h"
+
+namespace {
+
+struct Original {
+    int frames;
+    const char* sound;  // mixenc's --sound
+    int audio;          // bytes a frame, both channels
+    int code;           // tammix's sampling-rate code
+};
+
+// ORIG.MIX in folder from a test movie through tammix, at 30 fps.
+void make_original(const TempFolder& folder, const Original& o)
+{
+    ProcessResult enc =
+        run_process({MIXENC_BIN, "--frames=" + std::to_string(o.frames), std::string("--sound=") + o.sound,
+                     "--audio=" + std::to_string(o.audio), "orig.iso"},
+                    folder.path());
+    ASSERT_EQ(enc.status, 0) << enc.err;
+    ProcessResult conv = run_process(
+        {TAMMIX_BIN, "--cdrom=orig.iso", "ORIG.MIX", "0", std::to_string(o.frames), "30", std::to_string(o.code)},
+        folder.path());
+    ASSERT_EQ(conv.status, 0) << conv.out << conv.err;
+}
+
+ProcessResult encode(const TempFolder& folder, std::vector<std::string> args)
+{
+    args.insert(args.begin(), MIXENCODE_BIN);
+    return run_process(args, folder.path());
+}
+
+void expect_valid_and_clean(const TempFolder& folder, const std::string& mix)
+{
+    ProcessResult info = run_process({MIXINFO_BIN, mix}, folder.path());
+    EXPECT_EQ(info.status, 0) << info.out << info.err;
+    EXPECT_NE(info.out.find("status:         valid"), std::string::npos) << info.out;
+    ProcessResult dec = run_process({MIXDECODE_BIN, mix}, folder.path());
+    EXPECT_EQ(dec.status, 0) << dec.err;
+    EXPECT_EQ(dec.err, "");
+}
+
+struct Frame {
+    std::vector<uint8_t> video, sound[2];
+};
+
+std::vector<Frame> frames_of(const std::string& path)
+{
+    MixPieces m;
+    std::vector<Frame> frames;
+    EXPECT_TRUE(mix_pieces_open(m, open(path.c_str(), O_RDONLY | O_CLOEXEC))) << path;
+    MixFrame f;
+    while (mix_pieces_next(m, f)) {
+        Frame frame;
+        frame.video.resize(f.video_size);
+        EXPECT_TRUE(mix_pieces_read(m, f.video_offset, f.video_size, frame.video.data()));
+        for (int c = 0; c < 2; c++) {
+            frame.sound[c].resize(f.sound_size[c]);
+            EXPECT_TRUE(mix_pieces_read(m, f.sound_offset[c], f.sound_size[c], frame.sound[c].data()));
+        }
+        frames.push_back(frame);
+    }
+    mix_pieces_close(m);
+    return frames;
+}
+
+// The stream's bytes up to the end of each frame: 4 + video + sound.
+std::vector<uint64_t> stream_ends(const std::vector<Frame>& frames)
+{
+    std::vector<uint64_t> ends;
+    uint64_t sum = 0;
+    for (const Frame& f : frames) {
+        sum += 4 + f.video.size() + f.sound[0].size() + f.sound[1].size();
+        ends.push_back(sum);
+    }
+    return ends;
+}
+
+// The Tamsel stream of a MIX file as a plain ISO image, the two channel
+// halves of stereo sound joined back in 2-byte groups.
+void write_stream_iso(const std::string& path, const std::vector<Frame>& frames)
+{
+    std::vector<unsigned char> iso;
+    for (const Frame& f : frames) {
+        const size_t a = f.sound[0].size() + f.sound[1].size();
+        const unsigned char sizes[4] = {static_cast<unsigned char>(f.video.size()),
+                                        static_cast<unsigned char>(f.video.size() >> 8), static_cast<unsigned char>(a),
+                                        static_cast<unsigned char>(a >> 8)};
+        iso.insert(iso.end(), sizes, sizes + 4);
+        iso.insert(iso.end(), f.video.begin(), f.video.end());
+        if (f.sound[1].empty()) {
+            iso.insert(iso.end(), f.sound[0].begin(), f.sound[0].end());
+        } else {
+            for (size_t g = 0; g < f.sound[0].size(); g += 2)
+                for (int c = 0; c < 2; c++)
+                    iso.insert(iso.end(), f.sound[c].begin() + static_cast<ptrdiff_t>(g),
+                               f.sound[c].begin() + static_cast<ptrdiff_t>(g + 2));
+        }
+    }
+    iso.resize((iso.size() + 2047) / 2048 * 2048 + 2048, 0);
+    write_file(path, iso);
+}
+
+std::vector<uint8_t> y4m_frame(const std::vector<unsigned char>& y4m, int frame, int strips)
+{
+    const size_t header = std::string(y4m.begin(), y4m.begin() + 200).find('\n') + 1;
+    const size_t luma = 256u * 16 * strips;
+    const size_t bytes = 6 + luma * 3 / 2;
+    const size_t at = header + static_cast<size_t>(frame) * bytes + 6;
+    return std::vector<uint8_t>(y4m.begin() + static_cast<ptrdiff_t>(at),
+                                y4m.begin() + static_cast<ptrdiff_t>(at + luma * 3 / 2));
+}
+
+double luma_psnr(const std::vector<uint8_t>& frame, const Picture& source)
+{
+    double sum = 0;
+    for (size_t i = 0; i < source.y.size(); i++)
+        sum += (frame[i] - source.y[i]) * (frame[i] - source.y[i]);
+    return 10 * log10(255.0 * 255.0 / (sum / static_cast<double>(source.y.size())));
+}
+
+// Mean of a rectangle of a plane of the frame (0 Y, 1 U, 2 V).
+double mean(const std::vector<uint8_t>& frame, int plane, int x0, int y0, int w, int h)
+{
+    const int width = plane ? 128 : 256;
+    const size_t base = plane == 0 ? 0 : (plane == 1 ? 256u * 240 : 256u * 240 + 128u * 120);
+    const int step = plane ? 2 : 1;
+    double sum = 0;
+    for (int y = y0 / step; y < (y0 + h) / step; y++)
+        for (int x = x0 / step; x < (x0 + w) / step; x++)
+            sum += frame[base + static_cast<size_t>(y) * width + x];
+    return sum / ((h / step) * (w / step));
+}
+
+class RoundTrip : public ::testing::TestWithParam<Original> {};
+
+TEST_P(RoundTrip, ABoxDrawnOnAMovieGoesBackWithinItsSectorsAndPace)
+{
+    const Original& o = GetParam();
+    TempFolder folder;
+    make_original(folder, o);
+    ProcessResult dec = run_process({MIXDECODE_BIN, "ORIG.MIX", "--y4m=orig.y4m"}, folder.path());
+    ASSERT_EQ(dec.status, 0) << dec.err;
+    ProcessResult box = run_process({FFMPEG_BIN, "-v", "error", "-i", "orig.y4m", "-vf",
+                                     "drawbox=x=64:y=48:w=96:h=64:color=red:t=fill:enable='between(n,10,40)'",
+                                     "-pix_fmt", "yuv420p", "-color_range", "pc", "-strict", "-1", "edited.y4m"},
+                                    folder.path());
+    ASSERT_EQ(box.status, 0) << box.err;
+    ProcessResult run = encode(folder, {"--like=ORIG.MIX", "--sound-from=ORIG.MIX", "edited.y4m", "NEW.MIX"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    expect_valid_and_clean(folder, "NEW.MIX");
+
+    const std::vector<Frame> orig = frames_of(folder / "ORIG.MIX"), made = frames_of(folder / "NEW.MIX");
+    ASSERT_EQ(made.size(), orig.size());
+    const std::vector<uint64_t> orig_ends = stream_ends(orig), made_ends = stream_ends(made);
+    const uint64_t sectors = (orig_ends.back() + 2047) / 2048 * 2048;
+    EXPECT_LE(made_ends.back(), sectors);
+    for (size_t f = 0; f < made.size(); f++) {
+        ASSERT_LE(made_ends[f], orig_ends[f]) << "frame " << f + 1 << " comes later off the disc";
+        EXPECT_EQ(made[f].sound[0], orig[f].sound[0]) << "frame " << f + 1;
+        EXPECT_EQ(made[f].sound[1], orig[f].sound[1]) << "frame " << f + 1;
+    }
+    EXPECT_GE(made_ends.back(), orig_ends.back() * 97 / 100);
+
+    // The stream converted by tammix gives the same file again: its
+    // segment count and frame rate are the converter's.
+    TempFolder again;
+    write_stream_iso(again / "new.iso", made);
+    ProcessResult conv = run_process(
+        {TAMMIX_BIN, "--cdrom=new.iso", "NEW.MIX", "0", std::to_string(o.frames), "30", std::to_string(o.code)},
+        again.path());
+    ASSERT_EQ(conv.status, 0) << conv.out << conv.err;
+    EXPECT_EQ(read_file(again / "NEW.MIX"), read_file(folder / "NEW.MIX"));
+
+    dec = run_process({MIXDECODE_BIN, "NEW.MIX", "--y4m=new.y4m"}, folder.path());
+    ASSERT_EQ(dec.status, 0) << dec.err;
+    const std::vector<unsigned char> new_y4m = read_file(folder / "new.y4m"), orig_y4m = read_file(folder / "orig.y4m"),
+                                     edited_y4m = read_file(folder / "edited.y4m");
+    for (int f = 0; f < o.frames; f++) {
+        const std::vector<uint8_t> n = y4m_frame(new_y4m, f, 15);
+        if (f >= 10 && f <= 40) {
+            // The box as the edited pictures have it, inside its edges.
+            const std::vector<uint8_t> e = y4m_frame(edited_y4m, f, 15);
+            for (int plane = 0; plane < 3; plane++)
+                EXPECT_NEAR(mean(n, plane, 72, 56, 80, 48), mean(e, plane, 72, 56, 80, 48), 3)
+                    << "frame " << f << " plane " << plane;
+            EXPECT_GT(mean(n, 2, 72, 56, 80, 48), 200) << "frame " << f;
+        } else {
+            const Picture source = test_picture(static_cast<uint32_t>(f + 1), 15);
+            const double was = luma_psnr(y4m_frame(orig_y4m, f, 15), source), is = luma_psnr(n, source);
+            EXPECT_GE(is, was - 1) << "frame " << f;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sound, RoundTrip,
+                         ::testing::Values(Original{60, "mono", 526, 3}, Original{60, "stereo", 1052, 11}),
+                         [](const ::testing::TestParamInfo<Original>& info) { return std::string(info.param.sound); });
+
+// A movie that is still for its first half and busy for its second: one
+// smooth picture, then moving ones with grain, as a full-range Y4M file.
+void write_still_to_busy(const std::string& path, int frames)
+{
+    std::string out = "YUV4MPEG2 W256 H240 F30:1 Ip A1:1 C420jpeg XCOLORRANGE=FULL\n";
+    uint32_t seed = 12345;
+    for (int f = 0; f < frames; f++) {
+        out += "FRAME\n";
+        const bool busy = f >= frames / 2;
+        const Picture p = test_picture(busy ? static_cast<uint32_t>(f + 1) : 1, 15);
+        std::string planes;
+        for (const std::vector<uint8_t>* plane : {&p.y, &p.u, &p.v})
+            for (uint8_t v : *plane) {
+                seed = seed * 1103515245u + 12345u;
+                const int grain = busy ? static_cast<int>(seed >> 27) - 16 : 0;
+                planes += static_cast<char>(std::min(255, std::max(0, v + grain)));
+            }
+        out += planes;
+    }
+    write_text(path, out);
+}
+
+struct LimitCase {
+    const char* name;
+    std::vector<std::string> options;
+};
+
+class Limits : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(Limits, HoldForEveryFrameAndTheBindingOneIsUsed)
+{
+    const LimitCase& c = GetParam();
+    TempFolder folder;
+    make_original(folder, Original{60, "mono", 526, 3});
+    write_still_to_busy(folder / "busy.y4m", 60);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--sound-from=ORIG.MIX", "busy.y4m", "NEW.MIX"});
+    ProcessResult run = encode(folder, args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    expect_valid_and_clean(folder, "NEW.MIX");
+    const std::vector<uint64_t> orig = stream_ends(frames_of(folder / "ORIG.MIX"));
+    const std::vector<Frame> made_frames = frames_of(folder / "NEW.MIX");
+    const std::vector<uint64_t> made = stream_ends(made_frames);
+    ASSERT_EQ(made.size(), 60u);
+    uint64_t binding = UINT64_MAX;
+    for (const std::string& option : c.options) {
+        if (option.rfind("--size=", 0) == 0) {
+            const uint64_t size = std::stoull(option.substr(7));
+            binding = std::min(binding, size);
+            for (size_t f = 0; f < made.size(); f++)
+                ASSERT_LE(made[f], size) << "frame " << f + 1;
+        } else if (option.rfind("--pace=", 0) == 0) {
+            binding = std::min(binding, orig.back());
+            for (size_t f = 0; f < made.size(); f++)
+                ASSERT_LE(made[f], orig[f]) << "frame " << f + 1;
+        } else if (option.rfind("--max-rate=", 0) == 0) {
+            const uint64_t rate = std::stoull(option.substr(11));
+            uint64_t largest = 0;
+            for (size_t e = 0; e < made.size(); e++) {
+                const uint64_t w = made[e] - (e >= 30 ? made[e - 30] : 0);
+                ASSERT_LE(w, rate) << "frames up to " << e + 1;
+                largest = std::max(largest, w);
+            }
+            EXPECT_GE(largest, rate * 97 / 100);
+        }
+    }
+    if (binding != UINT64_MAX) {
+        EXPECT_GE(made.back(), binding * 97 / 100) << made.back() << " of " << binding;
+    }
+    // The still half is cheap: the busy half got the bytes.
+    EXPECT_LT(made[29], made.back() - made[29]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Movies, Limits,
+                         ::testing::Values(LimitCase{"pace", {"--pace=ORIG.MIX"}}, LimitCase{"size", {"--size=300000"}},
+                                           LimitCase{"max_rate", {"--max-rate=150000"}},
+                                           LimitCase{"pace_and_size", {"--pace=ORIG.MIX", "--size=250000"}}),
+                         [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+
+// Files as ffmpeg writes them: pictures of another size, sound of another
+// rate, read through FFmpeg's libraries.
+struct InputCase {
+    const char* name;
+    std::vector<std::string> ffmpeg;  // output options and file
+    const char* input;                // what mixencode is given
+    bool sound;
+};
+
+class Inputs : public ::testing::TestWithParam<InputCase> {};
+
+TEST_P(Inputs, AreEncodedAndDecodeAsTheyShould)
+{
+    const InputCase& c = GetParam();
+    TempFolder folder;
+    std::vector<std::string> args = {FFMPEG_BIN,
+                                     "-v",
+                                     "error",
+                                     "-f",
+                                     "lavfi",
+                                     "-i",
+                                     "testsrc2=s=320x200:r=30:d=2",
+                                     "-f",
+                                     "lavfi",
+                                     "-i",
+                                     "sine=f=440:r=44100:d=2"};
+    if (!c.sound) {
+        args.resize(7);
+    }
+    args.insert(args.end(), c.ffmpeg.begin(), c.ffmpeg.end());
+    ProcessResult made = run_process(args, folder.path());
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::vector<std::string> options = {"--size=600000", "--height=224"};
+    if (!c.sound)
+        options.push_back("--sound=none");
+    options.insert(options.end(), {c.input, "NEW.MIX"});
+    ProcessResult run = encode(folder, options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("made 256x224"), std::string::npos) << run.err;
+    expect_valid_and_clean(folder, "NEW.MIX");
+    ProcessResult dec = run_process({MIXDECODE_BIN, "NEW.MIX", "--y4m=out.y4m", "--wav=out.wav"}, folder.path());
+    if (!c.sound) {
+        dec = run_process({MIXDECODE_BIN, "NEW.MIX", "--y4m=out.y4m"}, folder.path());
+    }
+    ASSERT_EQ(dec.status, 0) << dec.err;
+    ProcessResult probe =
+        run_process({FFPROBE_BIN, "-v", "error", "-count_frames", "-show_entries", "stream=width,height,nb_read_frames",
+                     "-of", "default=noprint_wrappers=1", "out.y4m"},
+                    folder.path());
+    EXPECT_EQ(probe.out, "width=256\nheight=224\nnb_read_frames=60\n") << probe.err;
+    if (c.sound) {
+        probe = run_process({FFPROBE_BIN, "-v", "error", "-show_entries", "stream=sample_rate,channels,duration_ts",
+                             "-of", "default=noprint_wrappers=1", "out.wav"},
+                            folder.path());
+        // Two seconds of 2,250,000 / 143 Hz, mono.
+        EXPECT_EQ(probe.out, "sample_rate=15734\nchannels=1\nduration_ts=31468\n") << probe.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Inputs,
+    ::testing::Values(InputCase{"mkv_ffv1_flac", {"-c:v", "ffv1", "-c:a", "flac", "in.mkv"}, "in.mkv", true},
+                      InputCase{"mp4", {"-c:v", "mpeg4", "-q:v", "2", "-c:a", "aac", "in.mp4"}, "in.mp4", true},
+                      InputCase{"avi", {"-c:v", "mjpeg", "-q:v", "2", "-c:a", "pcm_s16le", "in.avi"}, "in.avi", true},
+                      InputCase{"png_sequence", {"-c:v", "png", "frame%03d.png"}, "frame%03d.png", false}),
+    [](const ::testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
+
+// Nothing under the output's name, nor any file of the run, after a failure.
+void expect_nothing_left(const TempFolder& folder, const std::vector<std::string>& before)
+{
+    EXPECT_EQ(list_folder(folder.path()), before);
+}
+
+TEST(Refusals, NothingFitsSaysWhatTheCoarsestNeeds)
+{
+    TempFolder folder;
+    write_still_to_busy(folder / "busy.y4m", 20);
+    const std::vector<std::string> before = list_folder(folder.path());
+    ProcessResult run = encode(folder, {"--size=1000", "--sound=none", "busy.y4m", "NEW.MIX"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("no quantiser scale meets the limits: the coarsest encode takes "), std::string::npos)
+        << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    expect_nothing_left(folder, before);
+}
+
+TEST(Refusals, AnotherFrameCountThanTheOriginalsGivesBoth)
+{
+    TempFolder folder;
+    make_original(folder, Original{60, "mono", 526, 3});
+    write_still_to_busy(folder / "busy.y4m", 50);
+    const std::vector<std::string> before = list_folder(folder.path());
+    ProcessResult run = encode(folder, {"--like=ORIG.MIX", "busy.y4m", "NEW.MIX"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("has 60 frames, the pictures 50"), std::string::npos) << run.err;
+    expect_nothing_left(folder, before);
+}
+
+TEST(Refusals, ADamagedOrShortInputIsAClearFailure)
+{
+    TempFolder folder;
+    ProcessResult made =
+        run_process({FFMPEG_BIN, "-v", "error", "-f", "lavfi", "-i", "testsrc2=s=256x240:r=30:d=2", "-pix_fmt",
+                     "yuv420p", "-color_range", "pc", "-c:v", "ffv1", "-level", "3", "-slicecrc", "1", "in.mkv"},
+                    folder.path());
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::vector<unsigned char> bytes = read_file(folder / "in.mkv");
+    std::vector<unsigned char> cut(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(bytes.size() / 2));
+    write_file(folder / "cut.mkv", cut);
+    std::vector<unsigned char> spoilt = bytes;
+    for (size_t i = bytes.size() / 3; i < bytes.size() / 3 + 4000; i++)
+        spoilt[i] ^= 0x5A;
+    write_file(folder / "spoilt.mkv", spoilt);
+    write_text(folder / "junk.avi", std::string(5000, 'x'));
+    const std::vector<std::string> before = list_folder(folder.path());
+    for (const char* name : {"cut.mkv", "spoilt.mkv", "junk.avi", "missing.mkv"}) {
+        ProcessResult run = encode(folder, {"--sound=none", "--fps=30", name, "NEW.MIX"});
+        if (std::string(name) == "cut.mkv" && run.status == 0) {
+            // A cut that ends on a whole picture is a shorter movie.
+            EXPECT_LT(frames_of(folder / "NEW.MIX").size(), 60u);
+            unlink((folder / "NEW.MIX").c_str());
+            continue;
+        }
+        EXPECT_EQ(run.status, 1) << name;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << name << ": " << run.err;
+        EXPECT_EQ(run.err.rfind("mixencode: ", 0), 0u) << run.err;
+        expect_nothing_left(folder, before);
+    }
+}
+
+TEST(Program, StandardInputAndThreadsGiveTheSameFile)
+{
+    TempFolder folder;
+    write_still_to_busy(folder / "busy.y4m", 40);
+    ProcessResult one = encode(folder, {"--size=400000", "--sound=none", "busy.y4m", "ONE.MIX"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    ProcessResult threaded = run_process({"sh", "-c",
+                                          std::string("mkdir -p t && cd t && cat ../busy.y4m | ") + MIXENCODE_BIN +
+                                              " --size=400000 --sound=none --threads=4 - ONE.MIX"},
+                                         folder.path());
+    ASSERT_EQ(threaded.status, 0) << threaded.err;
+    EXPECT_EQ(read_file(folder / "t/ONE.MIX"), read_file(folder / "ONE.MIX"));
+    EXPECT_EQ(list_folder(folder / "t"), std::vector<std::string>{"ONE.MIX"});
+}
+
+TEST(Program, HelpAndVersion)
+{
+    TempFolder folder;
+    ProcessResult help = encode(folder, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: mixencode [options] INPUT NEW.MIX\n", 0), 0u);
+    ProcessResult version = encode(folder, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("mixencode (tammix) ", 0), 0u);
+    ProcessResult wrong = encode(folder, {"--scale=16", "a", "b"});
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_NE(wrong.err.find("--scale needs a scale from 0 to 15"), std::string::npos) << wrong.err;
+}
+
+}  // namespace
