@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/mix/mix_layout.h"
@@ -25,6 +26,13 @@ bool write_zeros(MixOutput& out, size_t n, std::string& why)
     return write_all(out, zeros.data(), n, why);
 }
 
+mode_t new_file_mode()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
 }  // namespace
 
 bool mix_output_begin(MixOutput& out, const std::string& path, const MixOutputHeader& h,
@@ -42,6 +50,13 @@ bool mix_output_begin(MixOutput& out, const std::string& path, const MixOutputHe
         return false;
     }
     out.temporary = pattern;
+    // mkstemp makes the file for its owner alone; the MIX file gets the
+    // mode any file this user creates gets (0666 less the umask).
+    if (fchmod(fd, new_file_mode()) != 0) {
+        why = out.temporary + ": cannot set its mode: " + strerror(errno);
+        close(fd);
+        return false;
+    }
     out.file = fdopen(fd, "wb");
     if (!out.file) {
         why = out.temporary + ": cannot write: " + strerror(errno);

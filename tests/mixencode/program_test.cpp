@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <math.h>
 #include <stdint.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <map>
@@ -437,6 +438,16 @@ TEST(Program, StandardInputAndThreadsGiveTheSameFile)
     ASSERT_EQ(threaded.status, 0) << threaded.err;
     EXPECT_EQ(read_file(folder / "t/ONE.MIX"), read_file(folder / "ONE.MIX"));
     EXPECT_EQ(list_folder(folder / "t"), std::vector<std::string>{"ONE.MIX"});
+
+    // The file gets the mode any new file of the user gets, not the
+    // owner-only mode of its temporary name.
+    ProcessResult masked = run_process(
+        {"sh", "-c", std::string("umask 027 && ") + MIXENCODE_BIN + " --size=400000 --sound=none busy.y4m MASKED.MIX"},
+        folder.path());
+    ASSERT_EQ(masked.status, 0) << masked.err;
+    struct stat info;
+    ASSERT_EQ(stat((folder / "MASKED.MIX").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
 TEST(Program, HelpAndVersion)
