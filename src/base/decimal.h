@@ -39,3 +39,19 @@ template <typename T> bool read_whole_number(const char* text, T max, T* value)
     *value = run.value;
     return true;
 }
+
+// `count` whole numbers from 0 to max, separated by commas ("16,128,128"),
+// into values[0 .. count-1]: true, or false for anything else.
+template <typename T> bool read_number_list(const char* text, T max, T* values, int count)
+{
+    for (int i = 0; i < count; i++) {
+        DigitRun<T> run = read_digits(text, max);
+        const char want = i + 1 < count ? ',' : '\0';
+        if (run.end == text || *run.end != want || run.passed) {
+            return false;
+        }
+        values[i] = run.value;
+        text = run.end + 1;
+    }
+    return true;
+}

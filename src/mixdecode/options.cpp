@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mixdecode/options.h"
 
-#include <stdlib.h>
-
-#include <vector>
+#include "base/decimal.h"
 
 const char MIXDECODE_USAGE[] = "usage: mixdecode [options] MOVIE.MIX\n";
 
@@ -39,14 +37,7 @@ namespace {
 
 bool parse_number(const std::string& text, unsigned long max, unsigned long& value)
 {
-    if (text.empty() || text.size() > 10)
-        return false;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    value = strtoul(text.c_str(), nullptr, 10);
-    return value <= max;
+    return read_whole_number(text.c_str(), max, &value);
 }
 
 bool parse_frames(const std::string& text, Options& o)
@@ -67,23 +58,12 @@ bool parse_frames(const std::string& text, Options& o)
 
 bool parse_colour(const std::string& text, Options& o)
 {
-    std::vector<unsigned long> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = text.find(',', start);
-        unsigned long v;
-        if (!parse_number(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), 255, v))
-            return false;
-        parts.push_back(v);
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
-    }
-    if (parts.size() != 3)
+    unsigned long yuv[3];
+    if (!read_number_list(text.c_str(), static_cast<unsigned long>(255), yuv, 3))
         return false;
-    o.null_y = static_cast<uint8_t>(parts[0]);
-    o.null_u = static_cast<uint8_t>(parts[1]);
-    o.null_v = static_cast<uint8_t>(parts[2]);
+    o.null_y = static_cast<uint8_t>(yuv[0]);
+    o.null_u = static_cast<uint8_t>(yuv[1]);
+    o.null_v = static_cast<uint8_t>(yuv[2]);
     return true;
 }
 

@@ -35,13 +35,10 @@ constexpr size_t BATCH_PER_THREAD = 8;
 // Every message is one line on standard error, never behind a progress line.
 __attribute__((format(printf, 1, 2))) void say(const char* format, ...)
 {
-    progress_line_clear();
-    char line[1024];
     va_list args;
     va_start(args, format);
-    vsnprintf(line, sizeof line, format, args);
+    progress_line_say("mixencode", format, args);
     va_end(args);
-    fprintf(stderr, "mixencode: %s\n", line);
 }
 
 // What the run settles before reading a picture.

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mixencode/options.h"
 
-#include <stdlib.h>
-
 #include <vector>
+
+#include "base/decimal.h"
 
 const char MIXENCODE_USAGE[] = "usage: mixencode [options] INPUT NEW.MIX\n";
 
@@ -44,35 +44,17 @@ namespace {
 
 bool parse_number(const std::string& text, uint64_t max, uint64_t& value)
 {
-    if (text.empty() || text.size() > 19)
-        return false;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    value = strtoull(text.c_str(), nullptr, 10);
-    return value <= max;
+    return read_whole_number(text.c_str(), max, &value);
 }
 
 bool parse_colour(const std::string& text, Options& o)
 {
-    std::vector<uint64_t> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = text.find(',', start);
-        uint64_t v;
-        if (!parse_number(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), 255, v))
-            return false;
-        parts.push_back(v);
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
-    }
-    if (parts.size() != 3)
+    uint64_t yuv[3];
+    if (!read_number_list(text.c_str(), static_cast<uint64_t>(255), yuv, 3))
         return false;
-    o.null_y = static_cast<uint8_t>(parts[0]);
-    o.null_u = static_cast<uint8_t>(parts[1]);
-    o.null_v = static_cast<uint8_t>(parts[2]);
+    o.null_y = static_cast<uint8_t>(yuv[0]);
+    o.null_u = static_cast<uint8_t>(yuv[1]);
+    o.null_v = static_cast<uint8_t>(yuv[2]);
     o.null_given = true;
     return true;
 }

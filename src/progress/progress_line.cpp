@@ -7,6 +7,7 @@
 #include "progress/progress_line.h"
 
 #include <errno.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
@@ -154,4 +155,12 @@ void progress_line_clear()
     std::string out = "\r" + std::string(shown_width, ' ') + "\r";
     shown_width = 0;
     write_stderr(out);
+}
+
+void progress_line_say(const char* program, const char* format, va_list args)
+{
+    progress_line_clear();
+    char line[1024];
+    vsnprintf(line, sizeof line, format, args);
+    fprintf(stderr, "%s: %s\n", program, line);
 }

@@ -3,6 +3,7 @@
 // error is a terminal; nothing at all otherwise.
 #pragma once
 
+#include <stdarg.h>
 #include <stdint.h>
 
 // Shows phase ("extracting", "writing", "scanning"), the units done of
@@ -16,3 +17,6 @@ void progress_line_clear();
 // Text drawn before the progress text from now on ("" for none): a run of
 // several conversions names the one going on.
 void progress_line_set_label(const char* text);
+// One message line on standard error, "PROGRAM: TEXT", with the progress
+// line erased first so that the message never stands behind it.
+void progress_line_say(const char* program, const char* format, va_list args);
