@@ -125,6 +125,22 @@ std::string write_fuzz_file(const std::string& name, const uint8_t* data, size_t
     return path;
 }
 
+std::string write_fuzz_text(const std::string& name, const std::string& text)
+{
+    return write_fuzz_file(name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+int open_fuzz_file(const std::string& name, const uint8_t* data, size_t size)
+{
+    const std::string path = write_fuzz_file(name, data, size);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        perror(path.c_str());
+        abort();
+    }
+    return fd;
+}
+
 bool plain_file_name(const std::string& name)
 {
     return !name.empty() && name.size() <= 200 && name.find('/') == std::string::npos && name != "." && name != "..";

@@ -53,6 +53,12 @@ void write_faked_file(const std::string& name, const FakedFile& file);
 // Writes the bytes as `name` in the fuzz folder and returns its path.
 std::string write_fuzz_file(const std::string& name, const uint8_t* data, size_t size);
 
+// The same for a sheet's text.
+std::string write_fuzz_text(const std::string& name, const std::string& text);
+
+// Writes the bytes as `name` in the fuzz folder, opened for reading.
+int open_fuzz_file(const std::string& name, const uint8_t* data, size_t size);
+
 // True when the sheet's name for a file can be made in the fuzz folder: a
 // plain name, no folder, neither "." nor "..". A sheet naming any other
 // file is only parsed, so that no input reaches outside the folder.

@@ -26,11 +26,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
+# The seeds are written over; the inputs the fuzzer found (finding_*) stay.
 for target in cue toc ccd chd wave detect; do
-  rm -rf "${here:?}/$target/corpus"
   mkdir -p "$here/$target/corpus"
 done
-rm -rf "${scan_corpus:?}"
 mkdir -p "$scan_corpus"
 
 disc() {  # disc NAME OPTION...: a disc of the maker, its movies' lines dropped

@@ -35,8 +35,12 @@ std::string read_sector(DiscSource* source, int32_t lsn, bool must_fail)
 
 }  // namespace
 
-std::string check_opened_source(DiscSource* source)
+std::string check_opened_source(const std::unique_ptr<DiscSource>& opened)
 {
+    if (opened == nullptr) {
+        return "";
+    }
+    DiscSource* source = opened.get();
     const DiscLayout* layout = source->layout();
     if (layout == nullptr || layout->tracks.empty()) {
         return "an image opened without a track";

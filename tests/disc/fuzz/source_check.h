@@ -4,11 +4,13 @@
 // table, and read sectors or say why it cannot.
 #pragma once
 
+#include <memory>
 #include <string>
 
-class DiscSource;
+#include "disc/disc_source.h"
 
 // Asks the source all a run asks of it, reading a bounded number of sectors
 // of each data track (its first ones, its last, and those just outside the
-// disc). What it did wrong, or "" when it held.
-std::string check_opened_source(DiscSource* source);
+// disc). What it did wrong, or "" when it held; "" too for a source that
+// did not open (nullptr), its reader having said why.
+std::string check_opened_source(const std::unique_ptr<DiscSource>& opened);

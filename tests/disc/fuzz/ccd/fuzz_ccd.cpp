@@ -17,12 +17,10 @@ std::string fuzz_check(const uint8_t* data, size_t size)
         return why.empty() ? "the control file was refused without a reason" : "";
     }
     clear_fuzz_folder();
-    const std::string path =
-        write_fuzz_file("disc.ccd", reinterpret_cast<const uint8_t*>(input.text.data()), input.text.size());
+    const std::string path = write_fuzz_text("disc.ccd", input.text);
     const char* const members[] = {"disc.img", "disc.sub"};
     for (size_t i = 0; i < 2 && i < input.files.size(); i++) {
         write_faked_file(members[i], input.files[i]);
     }
-    std::unique_ptr<DiscSource> source = open_ccd_source(path.c_str());
-    return source != nullptr ? check_opened_source(source.get()) : "";
+    return check_opened_source(open_ccd_source(path.c_str()));
 }

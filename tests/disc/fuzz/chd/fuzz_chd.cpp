@@ -10,6 +10,5 @@ std::string fuzz_check(const uint8_t* data, size_t size)
 {
     clear_fuzz_folder();
     const std::string path = write_fuzz_file("disc.chd", data, size);
-    std::unique_ptr<DiscSource> source = open_chd_source(path.c_str());
-    return source != nullptr ? check_opened_source(source.get()) : "";
+    return check_opened_source(open_chd_source(path.c_str()));
 }

@@ -50,13 +50,11 @@ std::string fuzz_check(const uint8_t* data, size_t size)
         }
     }
     clear_fuzz_folder();
-    const std::string path =
-        write_fuzz_file(SHEET, reinterpret_cast<const uint8_t*>(input.text.data()), input.text.size());
+    const std::string path = write_fuzz_text(SHEET, input.text);
     for (size_t i = 0; i < sheet.files.size() && i < input.files.size(); i++) {
         if (sheet.files[i].name != SHEET) {
             write_faked_file(sheet.files[i].name, input.files[i]);
         }
     }
-    std::unique_ptr<DiscSource> source = open_cue_source(path.c_str());
-    return source != nullptr ? check_opened_source(source.get()) : "";
+    return check_opened_source(open_cue_source(path.c_str()));
 }

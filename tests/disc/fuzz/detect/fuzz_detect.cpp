@@ -2,7 +2,6 @@
 // Fuzz target: the content tests of the table of formats, as the opener
 // tries them on a file: any bytes are claimed by a format tammix reads, by
 // none, or refused with a reason; never by the drive.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "disc/open_source.h"
@@ -12,11 +11,7 @@
 std::string fuzz_check(const uint8_t* data, size_t size)
 {
     clear_fuzz_folder();
-    const std::string path = write_fuzz_file("image", data, size);
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return "the written file cannot be opened";
-    }
+    const int fd = open_fuzz_file("image", data, size);
     std::string why;
     const DiscFormat* format = format_by_content(fd, static_cast<int64_t>(size), &why);
     close(fd);

@@ -40,13 +40,11 @@ std::string fuzz_check(const uint8_t* data, size_t size)
         }
     }
     clear_fuzz_folder();
-    const std::string path =
-        write_fuzz_file(SHEET, reinterpret_cast<const uint8_t*>(input.text.data()), input.text.size());
+    const std::string path = write_fuzz_text(SHEET, input.text);
     for (size_t i = 0; i < names.size() && i < input.files.size(); i++) {
         if (names[i] != SHEET) {
             write_faked_file(names[i], input.files[i]);
         }
     }
-    std::unique_ptr<DiscSource> source = open_toc_source(path.c_str());
-    return source != nullptr ? check_opened_source(source.get()) : "";
+    return check_opened_source(open_toc_source(path.c_str()));
 }

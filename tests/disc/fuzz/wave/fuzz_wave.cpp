@@ -2,7 +2,6 @@
 // Fuzz target: a WAVE file's chunks, as a cue sheet's or a TOC file's
 // audio file: its samples must lie inside the file, or it is refused with
 // a reason.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,11 +12,7 @@
 std::string fuzz_check(const uint8_t* data, size_t size)
 {
     clear_fuzz_folder();
-    const std::string path = write_fuzz_file("sound.wav", data, size);
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return "the written file cannot be opened";
-    }
+    const int fd = open_fuzz_file("sound.wav", data, size);
     int64_t start = -1, length = -1;
     std::string why;
     const bool found = find_wave_samples(fd, static_cast<int64_t>(size), &start, &length, &why);
