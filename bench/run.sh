@@ -5,7 +5,7 @@
 # tools take to move the same bytes, and how much memory it needs.
 #
 #   bench/run.sh [--size=MB] [--frames=N] [--repeat=N] [--smoke] [--dd-bs=SIZE]
-#                [--build=DIR] [--tammix=PATH] [--mkdisc=PATH] [--work=DIR]
+#                [--build=DIR] [--tammix=PATH] [--mkdisc=PATH] [--work=DIR] [--memory-target=MB]
 #
 # It makes a mixed-mode CUE/BIN (audio track, MODE1/2352 data track holding
 # one stereo movie, audio track) with tammix-mkdisc and converts the movie
@@ -39,7 +39,7 @@ WORK_PARENT=${TMPDIR:-/tmp}
 DD_BS=1M
 
 RATIO_TARGET=1.10
-RSS_TARGET_KB=$((16 * 1024))
+RSS_TARGET_MB=16
 AUDIO=2104           # stereo audio chunk bytes per frame
 SMALL_FRAMES=32766   # the most frames a run takes
 
@@ -57,12 +57,15 @@ for arg in "$@"; do
     --tammix=*) TAMMIX=${arg#*=} ;;
     --mkdisc=*) MKDISC=${arg#*=} ;;
     --work=*) WORK_PARENT=${arg#*=} ;;
+    --memory-target=*) RSS_TARGET_MB=${arg#*=}; whole_number --memory-target "$RSS_TARGET_MB" ;;
     --help)
       show_help "$0"
       exit 0 ;;
     *) die "unknown argument '$arg' (try --help)" ;;
   esac
 done
+
+RSS_TARGET_KB=$((RSS_TARGET_MB * 1024))
 
 if [ "$SMOKE" = 1 ]; then
   # Unless given, a small movie: a few tens of MB.
@@ -224,13 +227,13 @@ echo "median time: tammix $(median <tammix_wall.txt) s, baseline $(median <base_
 echo "median ratio tammix / baseline: $median_ratio (target <= $RATIO_TARGET)"
 echo "CPU time per MB of stream: tammix $(per_mb cpu.txt) ms, baseline $(per_mb base_cpu.txt) ms"
 echo "peak resident memory: $(mb $((big_rss * 1024))) MB for the $(mb "$big_stream") MB movie," \
-  "$(mb $((small_rss * 1024))) MB for $SMALL_FRAMES frames of small chunks (target <= 16 MB)"
+  "$(mb $((small_rss * 1024))) MB for $SMALL_FRAMES frames of small chunks (target <= $RSS_TARGET_MB MB)"
 echo "targets:"
 if [ "$SMOKE" = 0 ]; then
   check "ratio <= $RATIO_TARGET" "$(awk -v r="$median_ratio" -v t="$RATIO_TARGET" 'BEGIN { print (r <= t) ? 1 : 0 }')"
 else
   echo "  ratio: not checked in a smoke run"
 fi
-check "peak memory <= 16 MB, large movie" "$(( big_rss <= RSS_TARGET_KB ))"
-check "peak memory <= 16 MB, small chunks" "$(( small_rss <= RSS_TARGET_KB ))"
+check "peak memory <= $RSS_TARGET_MB MB, large movie" "$(( big_rss <= RSS_TARGET_KB ))"
+check "peak memory <= $RSS_TARGET_MB MB, small chunks" "$(( small_rss <= RSS_TARGET_KB ))"
 exit "$failed"

@@ -39,7 +39,8 @@ finds the movies on a disc, and converts one or all of them.
 
 The package also holds mixinfo, which checks a MIX file against every
 rule of the format, mixdecode, which turns a MIX file into video, sound
-and pictures that every player opens, tammix-mkdisc, which writes test
+and pictures that every player opens, mixput, which puts a changed MIX
+file back into a copy of the disc image, tammix-mkdisc, which writes test
 disc images, and TAMMIX.COM, the same converter for DOS with MSCDEX.")
 # Directories the package shares with the system belong to it as Debian
 # packages own them: root, mode 0755.

@@ -11,9 +11,9 @@ mkdir -p sample
 read -r block frames < <(build/tools/mkdisc/tammix-mkdisc --format=cue \
   --movie=frames=300,content=testcard sample/disc | sed -n 's/^block=\([0-9]*\) frames=\([0-9]*\)$/\1 \2/p')
 echo "Sample disc: sample/disc.cue, movie at block $block, $frames frames"
-echo "\$ tammix --cdrom=disc.cue SAMPLE.MIX $block $frames"
+echo "\$ tammix --cdrom=disc.cue SAMPLE.MIX $block $frames 15"
 cd sample
-../build/src/host/tammix --cdrom=disc.cue SAMPLE.MIX "$block" "$frames"
+../build/src/host/tammix --cdrom=disc.cue SAMPLE.MIX "$block" "$frames" 15
 echo "Written: sample/SAMPLE.MIX ($(stat -c %s SAMPLE.MIX) bytes)"
 echo "\$ mixdecode SAMPLE.MIX --sheet=SAMPLE.png"
 ../build/src/mixdecode/mixdecode SAMPLE.MIX --sheet=SAMPLE.png

@@ -18,7 +18,9 @@ template <typename T> DigitRun<T> read_digits(const char* text, T limit)
     DigitRun<T> run = {0, text, false};
     for (; *run.end >= '0' && *run.end <= '9'; ++run.end) {
         T digit = static_cast<T>(*run.end - '0');
-        if (!run.passed && run.value > (limit - digit) / 10) {
+        // value * 10 + digit > limit, without overflow; a digit above the
+        // limit itself passes it at once.
+        if (!run.passed && (digit > limit || run.value > (limit - digit) / 10)) {
             run.passed = true;
         }
         run.value = static_cast<T>(run.value * 10 + digit);

@@ -62,6 +62,17 @@ bool sys_table_alloc(SizeTableId table, uint32_t bytes);
 uint16_t sys_table_get(SizeTableId table, uint32_t index);
 void sys_table_set(SizeTableId table, uint32_t index, uint16_t value);
 
+// Notes for the user beside the run's own lines, which they never change:
+// the host writes each as one line on standard error; the DOS program
+// writes none, so that its output stays exactly the original's.
+// The pictures (frames at fps) and the sound (audio_bytes in sound_mode)
+// differ in length by more than one frame's time; they agree at
+// matching_fps, or at no rate from 1 to 255 when it is 0.
+void sys_note_pace(uint32_t frames, uint32_t audio_bytes, uint8_t sound_mode, uint8_t fps, uint32_t matching_fps);
+// The last `count` of the run's `frames` frames, from frame number `first`
+// (counted from 1) on, hold no video.
+void sys_note_no_video(uint32_t first, uint32_t count, uint32_t frames);
+
 // Progress of the long phases, for a host that shows it (nothing on
 // standard output). phase: 0 extracting, 1 writing the MIX file.
 enum ProgressPhase { PROGRESS_EXTRACT = 0, PROGRESS_WRITE = 1, PROGRESS_DONE = 2 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "disc/disc_layout.h"
 
+#include "disc/checked_math.h"
+
 #include <algorithm>
 
 const LaidExtent* find_extent(const DiscLayout& layout, int32_t lsn)
@@ -48,7 +50,12 @@ std::string why_not_data(const DiscLayout& layout, int32_t lsn)
 bool add_extent(DiscLayout* layout, int64_t* lsn, int64_t count, int track, int file, int64_t byte_offset,
                 std::string* why)
 {
-    if (*lsn + count > INT32_MAX) {
+    if (count < 0) {
+        *why = "a track is said to hold fewer than no sectors";
+        return false;
+    }
+    int64_t end;
+    if (!checked_add(*lsn, count, &end) || end > INT32_MAX) {
         *why = "the disc has more sectors than a sector number can count";
         return false;
     }
@@ -63,4 +70,13 @@ bool add_extent(DiscLayout* layout, int64_t* lsn, int64_t count, int track, int 
         *lsn += count;
     }
     return true;
+}
+
+void swap_sample_bytes(uint8_t* bytes, size_t n)
+{
+    for (size_t i = 0; i + 1 < n; i += 2) {
+        const uint8_t high = bytes[i];
+        bytes[i] = bytes[i + 1];
+        bytes[i + 1] = high;
+    }
 }

@@ -6,6 +6,7 @@
 // the check that keeps the output off the image all work from it.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 #include <string>
 #include <vector>
@@ -14,9 +15,10 @@
 
 // One file whose bytes hold sectors.
 struct ImageFile {
-    std::string path;        // as opened (relative to the current folder or absolute)
-    int64_t data_start = 0;  // where the sector bytes begin: 0, or a WAVE file's data chunk
-    int64_t data_size = 0;   // how many bytes of sectors follow data_start
+    std::string path;               // as opened (relative to the current folder or absolute)
+    int64_t data_start = 0;         // where the sector bytes begin: 0, or a WAVE file's data chunk
+    int64_t data_size = 0;          // how many bytes of sectors follow data_start
+    bool big_endian_audio = false;  // its audio samples are stored high byte first
 };
 
 struct LaidTrack {
@@ -59,7 +61,11 @@ std::string why_off_disc(int32_t lsn, int32_t leadout);
 // file holds, in an audio track.
 std::string why_not_data(const DiscLayout& layout, int32_t lsn);
 
-// Appends an extent after the last one; false, with *why, when the disc
-// would pass the largest sector number.
+// Appends an extent after the last one; false, with *why, when count is
+// negative or the disc would pass the largest sector number.
 bool add_extent(DiscLayout* layout, int64_t* lsn, int64_t count, int track, int file, int64_t byte_offset,
                 std::string* why);
+
+// Swaps the two bytes of every 16-bit sample in bytes[0..n-1] (n even):
+// big-endian audio to little-endian and back.
+void swap_sample_bytes(uint8_t* bytes, size_t n);

@@ -44,6 +44,12 @@ public:
     {
         return read(lsn, scratch, why) ? scratch : nullptr;
     }
+    // The bytes the image stores for `count` sectors from lsn, which lie in
+    // one extent a file holds (see layout()): each sector as its track's
+    // format stores it, whole, audio as little-endian samples, back to back
+    // in out. False, with *why, when they cannot be read, and for a source
+    // that does not hand out its sectors so (a drive).
+    virtual bool read_stored(int32_t lsn, int32_t count, uint8_t* out, std::string* why);
     // The data tracks, in disc order; an image answers from its layout.
     virtual std::vector<TrackRange> data_tracks() const;
     // The descriptors of the image files it reads, to tell them from the

@@ -9,42 +9,74 @@
 
 #include <vector>
 
+namespace {
+
+// The paths of the entries of folder `dir` ("" for the current one, else
+// ending in '/') whose names differ from `name` only in case.
+std::vector<std::string> case_matches(const std::string& dir, const std::string& name)
+{
+    std::vector<std::string> matches;
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (d != nullptr) {
+        while (const dirent* entry = readdir(d)) {
+            if (strcasecmp(entry->d_name, name.c_str()) == 0) {
+                matches.push_back(dir + entry->d_name);
+            }
+        }
+        closedir(d);
+    }
+    return matches;
+}
+
+}  // namespace
+
 bool find_named_file(const std::string& folder, const std::string& name, std::string* path, std::string* why)
 {
-    const std::string written = name[0] == '/' ? name : folder + name;
+    const bool absolute = name[0] == '/';
+    *path = absolute ? name : folder + name;
     struct stat st;
-    if (lstat(written.c_str(), &st) == 0) {
-        *path = written;
+    if (lstat(path->c_str(), &st) == 0) {
         return true;
     }
-    const int error = errno;
-    const size_t slash = written.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : written.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? written : written.substr(slash + 1);
-    std::vector<std::string> matches;
-    if (error == ENOENT) {
-        DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-        if (d != nullptr) {
-            while (const dirent* entry = readdir(d)) {
-                if (strcasecmp(entry->d_name, base.c_str()) == 0) {
-                    matches.push_back(dir + entry->d_name);
-                }
-            }
-            closedir(d);
-        }
-    }
-    if (matches.size() == 1) {
-        *path = matches[0];
-        return true;
-    }
-    *path = written;
-    if (matches.empty()) {
-        *why = strerror(error);
+    if (errno != ENOENT) {
+        *why = strerror(errno);
         return false;
     }
-    *why = "no file has that name, and " + std::to_string(matches.size()) + " differ from it only in case:";
-    for (size_t i = 0; i < matches.size(); i++) {
-        *why += (i == 0 ? " '" : ", '") + matches[i] + "'";
+    // Each folder of the name, and then the file, as written where it
+    // exists, else the one entry that differs from it only in case.
+    std::string found = absolute ? "/" : folder;
+    for (size_t at = 0; at < name.size();) {
+        size_t end = name.find('/', at);
+        end = end == std::string::npos ? name.size() : end;
+        const std::string part = name.substr(at, end - at);
+        const bool last = end == name.size();
+        at = end + 1;
+        if (part.empty()) {
+            continue;
+        }
+        std::string next = found + part;
+        if (lstat(next.c_str(), &st) != 0) {
+            if (errno != ENOENT) {
+                *why = strerror(errno);
+                return false;
+            }
+            const std::vector<std::string> matches = case_matches(found, part);
+            if (matches.empty()) {
+                *why = strerror(ENOENT);
+                return false;
+            }
+            if (matches.size() > 1) {
+                *why = (last ? std::string("no file has that name") : "no folder is named '" + part + "'") + ", and " +
+                       std::to_string(matches.size()) + " differ from it only in case:";
+                for (size_t i = 0; i < matches.size(); i++) {
+                    *why += (i == 0 ? " '" : ", '") + matches[i] + "'";
+                }
+                return false;
+            }
+            next = matches[0];
+        }
+        found = last ? next : next + "/";
     }
-    return false;
+    *path = found;
+    return true;
 }

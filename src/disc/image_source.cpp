@@ -55,12 +55,48 @@ public:
         const int64_t offset =
             file.data_start + extent.byte_offset + static_cast<int64_t>(lsn - extent.first) * format.size;
         const int64_t end = file.data_start + extent.byte_offset + static_cast<int64_t>(extent.count) * format.size;
-        return user_data_ahead(&ahead, fds[extent.file], offset, end, format, file.path.c_str(), scratch, why);
+        int mended = 0;
+        const uint8_t* data =
+            user_data_ahead(&ahead, fds[extent.file], offset, end, format, file.path.c_str(), scratch, &mended, why);
+        if (mended > 0) {
+            report_mended_sector(lsn, name.c_str(), mended);
+        }
+        return data;
+    }
+
+    bool read_stored(int32_t lsn, int32_t count, uint8_t* out, std::string* why) override
+    {
+        const LaidExtent* extent = find_extent(disc, lsn);
+        if (extent == nullptr || extent->file < 0 || count > extent->count - (lsn - extent->first)) {
+            *why = "sector " + std::to_string(lsn) + " is not stored in a file";
+            return false;
+        }
+        const SectorFormat& format = *disc.tracks[extent->track].format;
+        const ImageFile& file = disc.files[extent->file];
+        const int64_t offset =
+            file.data_start + extent->byte_offset + static_cast<int64_t>(lsn - extent->first) * format.size;
+        const size_t bytes = static_cast<size_t>(count) * format.size;
+        size_t got;
+        std::string reason;
+        if (!read_file_at(fds[extent->file], offset, out, bytes, &got, &reason)) {
+            *why = "'" + file.path + "': " + reason;
+            return false;
+        }
+        if (got < bytes) {
+            *why = "'" + file.path + "' ends inside sector " +
+                   std::to_string(lsn + static_cast<int32_t>(got / format.size));
+            return false;
+        }
+        if (file.big_endian_audio && !sector_is_data(format)) {
+            swap_sample_bytes(out, bytes);
+        }
+        return true;
     }
 
     // The INDEX 01 sector of every data track must be what the track's
     // format says; otherwise the image is not what its sheet or its size
-    // claims, and nothing of it is read.
+    // claims, and nothing of it is read. Its EDC is left to the read of
+    // that sector: a damaged sector is no sign of the wrong format.
     bool check_tracks(std::string* why)
     {
         for (const LaidTrack& track : disc.tracks) {
@@ -73,21 +109,21 @@ public:
                 file.data_start + e->byte_offset + static_cast<int64_t>(track.index1 - e->first) * track.format->size;
             const std::string name = "track " + std::to_string(track.number);
             std::string reason;
-            uint8_t data[2048];
+            uint8_t sector[RAW_SECTOR_SIZE];
             if (track.format->mode != 0 || track.format->subheader >= 0) {
                 // Failures of the file itself are left to the read of that
                 // sector; a Form 2 sector is a real Mode 2 sector.
-                if (!read_user_data(fds[e->file], offset, *track.format, file.path.c_str(), data, &reason) &&
-                    reason[0] != '\'' && reason != "it is a Mode 2 Form 2 sector") {
+                if (read_stored_sector(fds[e->file], offset, *track.format, file.path.c_str(), sector, &reason) &&
+                    !sector_is_of_format(sector, *track.format, &reason) && reason != "it is a Mode 2 Form 2 sector") {
                     *why = name + " is said to be " + track.format->name + ", but its sector " +
                            std::to_string(track.index1) + " is not (" + reason + ")";
                     return false;
                 }
                 continue;
             }
-            uint8_t head[RAW_SYNC_SIZE];
-            if (pread(fds[e->file], head, RAW_SYNC_SIZE, static_cast<off_t>(offset)) == RAW_SYNC_SIZE &&
-                memcmp(head, RAW_SYNC, RAW_SYNC_SIZE) == 0) {
+            uint8_t head[SECTOR_SYNC_SIZE];
+            if (pread(fds[e->file], head, SECTOR_SYNC_SIZE, static_cast<off_t>(offset)) == SECTOR_SYNC_SIZE &&
+                memcmp(head, SECTOR_SYNC, SECTOR_SYNC_SIZE) == 0) {
                 *why = name + " is said to hold " + std::to_string(track.format->size) + "-byte sectors, but '" +
                        file.path + "' holds raw 2352-byte sectors there";
                 return false;

@@ -7,14 +7,35 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+const char* file_type_name(mode_t mode)
+{
+    static const struct {
+        mode_t type;
+        const char* name;
+    } types[] = {{S_IFREG, "a regular file"}, {S_IFDIR, "a directory"},        {S_IFIFO, "a FIFO"},
+                 {S_IFSOCK, "a socket"},      {S_IFCHR, "a character device"}, {S_IFBLK, "a block device"},
+                 {S_IFLNK, "a symbolic link"}};
+    for (const auto& t : types) {
+        if ((mode & S_IFMT) == t.type) {
+            return t.name;
+        }
+    }
+    return "a file of an unknown kind";
+}
+
 bool open_regular_file(const std::string& path, int* fd, int64_t* size, std::string* why)
 {
-    *fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that never comes.
+    *fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st;
     if (*fd < 0) {
-        *why = strerror(errno);
+        const int error = errno;
+        // A socket cannot be opened at all; say what it is.
+        *why = error == ENXIO && stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)
+                   ? std::string("it is ") + file_type_name(st.st_mode) + ", not a regular file"
+                   : strerror(error);
         return false;
     }
-    struct stat st;
     if (fstat(*fd, &st) != 0) {
         *why = strerror(errno);
         close(*fd);
@@ -23,7 +44,15 @@ bool open_regular_file(const std::string& path, int* fd, int64_t* size, std::str
     }
     if (!S_ISREG(st.st_mode)) {
         // A directory opens for reading; only its reads would fail.
-        *why = S_ISDIR(st.st_mode) ? strerror(EISDIR) : "not a regular file";
+        *why = S_ISDIR(st.st_mode) ? strerror(EISDIR)
+                                   : std::string("it is ") + file_type_name(st.st_mode) + ", not a regular file";
+        close(*fd);
+        *fd = -1;
+        return false;
+    }
+    const int flags = fcntl(*fd, F_GETFL);
+    if (flags < 0 || fcntl(*fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        *why = strerror(errno);
         close(*fd);
         *fd = -1;
         return false;

@@ -5,11 +5,17 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <string>
+#include <sys/types.h>
 
 // Opens a regular file for reading and tells its size. False, with the
 // reason in *why and *fd at -1, when it cannot be opened or is no
-// regular file.
+// regular file ("it is a FIFO, not a regular file"). Never waits for a
+// writer, as opening a FIFO would.
 bool open_regular_file(const std::string& path, int* fd, int64_t* size, std::string* why);
+
+// What a file of this mode is, for messages: "a FIFO", "a socket", "a
+// character device", and so on.
+const char* file_type_name(mode_t mode);
 
 // Reads a sheet (a cue sheet, a TOC file, a CloneCD control file: a few
 // kilobytes of text) whole into *text. False, with *why, when it cannot be

@@ -151,7 +151,7 @@ std::unique_ptr<DiscSource> open_disc_source(const char* path)
     if (S_ISDIR(st.st_mode)) {
         why = strerror(EISDIR);
     } else if (!S_ISREG(st.st_mode)) {
-        why = "neither a disc image nor a device";
+        why = std::string("it is ") + file_type_name(st.st_mode) + ", neither a disc image nor a device";
     } else if (st.st_size == 0) {
         why = "the file is empty";
     } else {

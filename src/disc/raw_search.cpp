@@ -11,7 +11,6 @@
 namespace {
 
 enum {
-    RAW_SECTOR = 2352,
     RAW_SEARCH_BYTES = 64 << 20,  // how far into a file raw sectors are looked for
 };
 
@@ -22,12 +21,12 @@ const char* const RAW_IMAGE_NEEDS_SHEET = "it holds raw 2352-byte sectors and no
 
 bool begins_with_raw_sector(const FileHead& file, std::string*)
 {
-    return file.length >= RAW_SYNC_SIZE && memcmp(file.bytes, RAW_SYNC, RAW_SYNC_SIZE) == 0;
+    return file.length >= SECTOR_SYNC_SIZE && memcmp(file.bytes, SECTOR_SYNC, SECTOR_SYNC_SIZE) == 0;
 }
 
 bool holds_raw_sectors(const FileHead& file, std::string* why)
 {
-    std::vector<uint8_t> block(static_cast<size_t>(RAW_SECTOR) * 64);
+    std::vector<uint8_t> block(static_cast<size_t>(RAW_SECTOR_SIZE) * 64);
     const int64_t limit =
         file.size < static_cast<int64_t>(RAW_SEARCH_BYTES) ? file.size : static_cast<int64_t>(RAW_SEARCH_BYTES);
     for (int64_t at = 0; at < limit; at += static_cast<int64_t>(block.size())) {
@@ -35,8 +34,8 @@ bool holds_raw_sectors(const FileHead& file, std::string* why)
         if (!read_file_at(file.fd, at, block.data(), block.size(), &got, why)) {
             return false;
         }
-        for (size_t s = 0; s + RAW_SYNC_SIZE <= got; s += RAW_SECTOR) {
-            if (memcmp(&block[s], RAW_SYNC, RAW_SYNC_SIZE) == 0) {
+        for (size_t s = 0; s + SECTOR_SYNC_SIZE <= got; s += RAW_SECTOR_SIZE) {
+            if (memcmp(&block[s], SECTOR_SYNC, SECTOR_SYNC_SIZE) == 0) {
                 return true;
             }
         }

@@ -4,5 +4,12 @@
 // output keeps exactly the program's own lines.
 #pragma once
 
-// Writes "tammix: " and the formatted text as one line to standard error.
+#include <stdarg.h>
+
+// Writes the program's name ("tammix" unless set), ": " and the formatted
+// text as one line to standard error.
 void cdrom_report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same with the arguments in a va_list.
+void cdrom_report_list(const char* format, va_list args);
+// The name the lines begin with, for the other programs over the library.
+void cdrom_report_as(const char* program);

@@ -4,37 +4,42 @@
 #include <errno.h>
 #include <string.h>
 
-const SectorFormat SECTOR_AUDIO = {"AUDIO", 2352, -1, -1, 0};
-const SectorFormat SECTOR_MODE1_2048 = {"MODE1/2048", 2048, -1, 0, 0};
-const SectorFormat SECTOR_MODE1_2352 = {"MODE1/2352", 2352, -1, 16, 1};
-const SectorFormat SECTOR_MODE2_2048 = {"MODE2/2048", 2048, -1, 0, 0};
-const SectorFormat SECTOR_MODE2_2324 = {"MODE2/2324", 2324, -1, -1, 0};
-const SectorFormat SECTOR_MODE2_2332 = {"MODE2/2332", 2332, 0, 8, 0};
-const SectorFormat SECTOR_MODE2_2336 = {"MODE2/2336", 2336, 0, 8, 0};
-const SectorFormat SECTOR_MODE2_2352 = {"MODE2/2352", 2352, 16, 24, 2};
-const SectorFormat SECTOR_MODE2_FORMLESS = {"MODE2/2336 formless", 2336, -1, -1, 0};
+#include "disc/report.h"
+#include "disc/sector_check.h"
+
+const uint8_t SECTOR_SYNC[SECTOR_SYNC_SIZE] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+
+// MODE2/2336 keeps all of a Form 1 sector but its sync and header, so its
+// EDC and parity too; what MODE2/2332 leaves out of them is not known
+// here, and its sectors are taken unchecked.
+const SectorFormat SECTOR_AUDIO = {"AUDIO", 2352, -1, -1, 0, 0};
+const SectorFormat SECTOR_MODE1_2048 = {"MODE1/2048", 2048, -1, 0, 0, 0};
+const SectorFormat SECTOR_MODE1_2352 = {"MODE1/2352", 2352, -1, 16, 1, 1};
+const SectorFormat SECTOR_MODE2_2048 = {"MODE2/2048", 2048, -1, 0, 0, 0};
+const SectorFormat SECTOR_MODE2_2324 = {"MODE2/2324", 2324, -1, -1, 0, 0};
+const SectorFormat SECTOR_MODE2_2332 = {"MODE2/2332", 2332, 0, 8, 0, 0};
+const SectorFormat SECTOR_MODE2_2336 = {"MODE2/2336", 2336, 0, 8, 0, 2};
+const SectorFormat SECTOR_MODE2_2352 = {"MODE2/2352", 2352, 16, 24, 2, 2};
+const SectorFormat SECTOR_MODE2_FORMLESS = {"MODE2/2336 formless", 2336, -1, -1, 0, 0};
 
 ssize_t (*sector_preadv)(int, const struct iovec*, int, off_t) = preadv;
 
-enum { USER_DATA_SIZE = 2048, RAW_SECTOR_SIZE = 2352, MODE_BYTE = 15, SUBMODE_FORM2 = 0x20 };
+enum { USER_DATA_SIZE = 2048, SUBMODE_FORM2 = 0x20 };
 
 // Sectors a window holds: about 150 KB of raw sectors, enough that the
 // system call per window costs little beside copying its bytes.
 enum { READ_AHEAD_SECTORS = 64 };
 
-const uint8_t RAW_SYNC[RAW_SYNC_SIZE] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
-
-// The checks of take_user_data, without taking the bytes.
-static bool holds_user_data(const uint8_t* sector, const SectorFormat& format, std::string* why)
+bool sector_is_of_format(const uint8_t* sector, const SectorFormat& format, std::string* why)
 {
     if (format.mode != 0) {
-        if (memcmp(sector, RAW_SYNC, RAW_SYNC_SIZE) != 0) {
+        if (memcmp(sector, SECTOR_SYNC, SECTOR_SYNC_SIZE) != 0) {
             *why = std::string("it does not begin with the sync pattern of a ") + format.name + " sector";
             return false;
         }
-        if (sector[MODE_BYTE] != format.mode) {
-            *why = std::string("its header says mode ") + std::to_string(sector[MODE_BYTE]) + ", not the mode of " +
-                   format.name;
+        if (sector[SECTOR_MODE_BYTE] != format.mode) {
+            *why = std::string("its header says mode ") + std::to_string(sector[SECTOR_MODE_BYTE]) +
+                   ", not the mode of " + format.name;
             return false;
         }
     }
@@ -47,19 +52,67 @@ static bool holds_user_data(const uint8_t* sector, const SectorFormat& format, s
     return true;
 }
 
-bool take_user_data(const uint8_t* sector, const SectorFormat& format, uint8_t* out, std::string* why)
+// True when the stored sector's EDC holds, or its format keeps none.
+static bool edc_holds(const uint8_t* sector, const SectorFormat& format)
 {
-    if (!holds_user_data(sector, format, why)) {
-        return false;
+    if (format.parity_mode == 0) {
+        return true;
     }
-    memcpy(out, sector + format.user_data, USER_DATA_SIZE);
-    return true;
+    const EdcSpan span = edc_span(format.parity_mode);
+    return edc_matches(sector + span.from - (RAW_SECTOR_SIZE - format.size), static_cast<size_t>(span.length));
 }
 
-bool read_user_data(int fd, int64_t offset, const SectorFormat& format, const char* file_name, uint8_t* out,
-                    std::string* why)
+// Where the user data of a stored sector stands: in the sector when it is
+// whole and of its format, in `spare` when its parity mended it, nowhere
+// (nullptr, with *why) otherwise. A sector that lacks the sync pattern is
+// not mended: the parity does not cover it, and such a sector is rather
+// one of another format.
+static const uint8_t* checked_user_data(const uint8_t* sector, const SectorFormat& format, uint8_t* spare, int* mended,
+                                        std::string* why)
 {
-    uint8_t sector[RAW_SECTOR_SIZE];
+    *mended = 0;
+    const bool of_format = sector_is_of_format(sector, format, why);
+    if (of_format && edc_holds(sector, format)) {
+        return sector + format.user_data;
+    }
+    if (format.parity_mode == 0 || (format.mode != 0 && memcmp(sector, SECTOR_SYNC, SECTOR_SYNC_SIZE) != 0)) {
+        return nullptr;
+    }
+    // The stored bytes are the end of a raw sector; what a 2336-byte
+    // sector leaves out is the sync and a Mode 2 header, which its parity
+    // takes as zeros.
+    uint8_t raw[RAW_SECTOR_SIZE] = {};
+    const int shift = RAW_SECTOR_SIZE - format.size;
+    memcpy(raw + shift, sector, format.size);
+    if (shift > 0) {
+        memcpy(raw, SECTOR_SYNC, SECTOR_SYNC_SIZE);
+        raw[SECTOR_MODE_BYTE] = static_cast<uint8_t>(format.parity_mode);
+    }
+    std::string still;
+    const int changed = mend_raw_sector(raw, format.parity_mode);
+    if (changed > 0 && sector_is_of_format(raw + shift, format, &still)) {
+        memcpy(spare, raw + shift + format.user_data, USER_DATA_SIZE);
+        *mended = changed;
+        return spare;
+    }
+    if (of_format) {
+        *why = "its EDC does not match its bytes, and its P/Q parity cannot mend it";
+    }
+    return nullptr;
+}
+
+bool take_user_data(const uint8_t* sector, const SectorFormat& format, uint8_t* out, int* mended, std::string* why)
+{
+    const uint8_t* data = checked_user_data(sector, format, out, mended, why);
+    if (data != nullptr && data != out) {
+        memcpy(out, data, USER_DATA_SIZE);
+    }
+    return data != nullptr;
+}
+
+bool read_stored_sector(int fd, int64_t offset, const SectorFormat& format, const char* file_name, uint8_t* sector,
+                        std::string* why)
+{
     struct iovec part = {sector, format.size};
     ssize_t got;
     do {
@@ -73,7 +126,21 @@ bool read_user_data(int fd, int64_t offset, const SectorFormat& format, const ch
         *why = std::string("'") + file_name + (got == 0 ? "' ends before it" : "' ends inside it");
         return false;
     }
-    return take_user_data(sector, format, out, why);
+    return true;
+}
+
+bool read_user_data(int fd, int64_t offset, const SectorFormat& format, const char* file_name, uint8_t* out,
+                    int* mended, std::string* why)
+{
+    uint8_t sector[RAW_SECTOR_SIZE];
+    return read_stored_sector(fd, offset, format, file_name, sector, why) &&
+           take_user_data(sector, format, out, mended, why);
+}
+
+void report_mended_sector(int32_t lsn, const char* source, int mended)
+{
+    cdrom_report("sector %ld of '%s' corrected: its EDC did not match its bytes, and its P/Q parity mended %d byte%s",
+                 static_cast<long>(lsn), source, mended, mended == 1 ? "" : "s");
 }
 
 static bool window_holds(const SectorReadAhead& ahead, int fd, int64_t offset, size_t size)
@@ -110,11 +177,10 @@ static bool fill_window(SectorReadAhead* ahead, int fd, int64_t offset, int64_t 
 }
 
 const uint8_t* user_data_ahead(SectorReadAhead* ahead, int fd, int64_t offset, int64_t end, const SectorFormat& format,
-                               const char* file_name, uint8_t* scratch, std::string* why)
+                               const char* file_name, uint8_t* scratch, int* mended, std::string* why)
 {
     if (!window_holds(*ahead, fd, offset, format.size) && !fill_window(ahead, fd, offset, end, format)) {
-        return read_user_data(fd, offset, format, file_name, scratch, why) ? scratch : nullptr;
+        return read_user_data(fd, offset, format, file_name, scratch, mended, why) ? scratch : nullptr;
     }
-    const uint8_t* sector = ahead->window.data() + (offset - ahead->start);
-    return holds_user_data(sector, format, why) ? sector + format.user_data : nullptr;
+    return checked_user_data(ahead->window.data() + (offset - ahead->start), format, scratch, mended, why);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How the 2048 user-data bytes of one sector lie in an image file, and the
-// one read that fetches them.
+// one read that fetches them. Raw sectors are checked as a drive checks
+// them (sector_check.h): a sector whose EDC fails is mended by its P/Q
+// parity or not taken at all.
 #pragma once
 
 #include <stdint.h>
@@ -9,17 +11,20 @@
 #include <sys/uio.h>
 #include <vector>
 
-// The 12 bytes every raw 2352-byte data sector begins with: 00, ten FF, 00.
-enum { RAW_SYNC_SIZE = 12 };
-extern const uint8_t RAW_SYNC[RAW_SYNC_SIZE];
+// A raw sector: the sync pattern, a header whose byte 15 is the mode, and
+// the rest as the mode lays it out.
+enum { RAW_SECTOR_SIZE = 2352, SECTOR_SYNC_SIZE = 12, SECTOR_MODE_BYTE = 15 };
+extern const uint8_t SECTOR_SYNC[SECTOR_SYNC_SIZE];
 
 struct SectorFormat {
-    const char* name;   // as a cue sheet writes the track mode
-    uint16_t size;      // bytes the image stores per sector
-    int16_t subheader;  // offset of the Mode 2 subheader, -1 when there is none
-    int16_t user_data;  // offset of the user data, -1 for sectors without (audio)
-    int8_t mode;        // the mode a raw sector's header must carry (byte 15), 0 when
-                        // the image stores no header
+    const char* name;    // as a cue sheet writes the track mode
+    uint16_t size;       // bytes the image stores per sector: the last `size` of the raw sector
+    int16_t subheader;   // offset of the Mode 2 subheader, -1 when there is none
+    int16_t user_data;   // offset of the user data, -1 for sectors without (audio)
+    int8_t mode;         // the mode a raw sector's header must carry (byte 15), 0 when
+                         // the image stores no header
+    int8_t parity_mode;  // the mode whose EDC and P/Q parity the stored bytes keep (1, or 2
+                         // for Form 1), 0 when they keep none
 };
 
 extern const SectorFormat SECTOR_AUDIO;           // AUDIO
@@ -37,24 +42,38 @@ inline bool sector_is_data(const SectorFormat& format)
     return format.user_data >= 0;
 }
 
-// Takes the 2048 user-data bytes out of one stored sector (format.size
-// bytes at `sector`) into out[0..2047]. A raw sector must begin with the
-// sync pattern (00, ten FF, 00) and carry its format's mode; a Mode 2
-// sector must be Form 1. False, with *why, otherwise: such a sector is not
-// what the image says it is, and its bytes are never taken as data.
-bool take_user_data(const uint8_t* sector, const SectorFormat& format, uint8_t* out, std::string* why);
+// True when one stored sector (format.size bytes at `sector`) is of its
+// format: a raw sector begins with the sync pattern (00, ten FF, 00) and
+// carries its format's mode; a Mode 2 sector is Form 1. False, with *why,
+// otherwise. Its EDC is not looked at.
+bool sector_is_of_format(const uint8_t* sector, const SectorFormat& format, std::string* why);
 
-// Reads the user data of the sector stored at byte `offset` of `fd` into
-// out[0..2047]. Mode 2 sectors must be Form 1. On failure *why says why,
-// naming the file as `file_name`.
+// Takes the 2048 user-data bytes out of one stored sector into
+// out[0..2047]. It must be of its format, and where the format keeps an
+// EDC the EDC must hold; when it does not, the sector's P/Q parity mends
+// it (*mended = the bytes changed, 0 when nothing needed mending). False,
+// with *why, when the sector is not what the image says it is or cannot be
+// mended: its bytes are never taken as data.
+bool take_user_data(const uint8_t* sector, const SectorFormat& format, uint8_t* out, int* mended, std::string* why);
+
+// Reads the format.size bytes of the sector stored at byte `offset` of
+// `fd` into sector[]. On failure *why says why, naming the file as
+// `file_name`.
+bool read_stored_sector(int fd, int64_t offset, const SectorFormat& format, const char* file_name, uint8_t* sector,
+                        std::string* why);
+
+// read_stored_sector, then take_user_data.
 bool read_user_data(int fd, int64_t offset, const SectorFormat& format, const char* file_name, uint8_t* out,
-                    std::string* why);
+                    int* mended, std::string* why);
+
+// The line on standard error that says sector lsn of `source` was mended.
+void report_mended_sector(int32_t lsn, const char* source, int mended);
 
 // Sectors read ahead of the one asked for: a window of consecutive bytes
 // of one image file, filled by one read and handed out a sector at a time.
 // A stream read sector by sector then costs a system call per window
-// rather than per sector. The caller still asks for one sector at a time, in
-// order.
+// rather than per sector. It is all of the host's: the run still asks for
+// one sector at a time, in order.
 struct SectorReadAhead {
     int fd = -1;        // the file the window holds bytes of; -1 when empty
     int64_t start = 0;  // file offset of window[0]
@@ -68,9 +87,11 @@ struct SectorReadAhead {
 // format ends in the file): a pointer into the window, valid until the next
 // read. When the window cannot be filled, the sector is read on its own
 // into `scratch` (as read_user_data), so that what fails and why is
-// decided by that sector alone. nullptr, with *why, on failure.
+// decided by that sector alone; a mended sector's user data is put in
+// `scratch` too (*mended as take_user_data). nullptr, with *why, on
+// failure.
 const uint8_t* user_data_ahead(SectorReadAhead* ahead, int fd, int64_t offset, int64_t end, const SectorFormat& format,
-                               const char* file_name, uint8_t* scratch, std::string* why);
+                               const char* file_name, uint8_t* scratch, int* mended, std::string* why);
 
 // The system call behind read_user_data and user_data_ahead; tests
 // point it elsewhere to make the disc fail.

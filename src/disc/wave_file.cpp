@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "base/byte_order.h"
+#include "disc/checked_math.h"
 
 namespace {
 
@@ -78,7 +79,10 @@ bool find_wave_samples(int fd, int64_t size, int64_t* start, int64_t* length, st
             *length = chunk_size < size - *start ? chunk_size : size - *start;
             return true;
         }
-        at += CHUNK_HEADER + chunk_size + (chunk_size & 1);  // chunks are padded to even sizes
+        // Chunks are padded to even sizes.
+        if (!checked_add(at, CHUNK_HEADER + chunk_size + (chunk_size & 1), &at)) {
+            break;
+        }
     }
     *why = "it holds no data chunk";
     return false;

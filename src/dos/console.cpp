@@ -38,3 +38,7 @@ void sys_write_stdout(const char* text, size_t length)
 }
 
 void sys_progress(ProgressPhase, uint32_t, uint32_t) {}
+
+// The DOS program prints exactly the original's lines: no notes.
+void sys_note_pace(uint32_t, uint32_t, uint8_t, uint8_t, uint32_t) {}
+void sys_note_no_video(uint32_t, uint32_t, uint32_t) {}

@@ -112,6 +112,11 @@ std::vector<TrackRange> host_cdrom_data_tracks()
     return source != nullptr ? source->data_tracks() : std::vector<TrackRange>();
 }
 
+DiscSource* host_cdrom_source()
+{
+    return source.get();
+}
+
 const DiscLayout* host_cdrom_layout()
 {
     return source != nullptr ? source->layout() : nullptr;

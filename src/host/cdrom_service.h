@@ -21,6 +21,10 @@ std::vector<TrackRange> host_cdrom_data_tracks();
 
 struct DiscLayout;
 
+// The source the first cd_find_drive opened; nullptr before, or when it
+// could not be opened.
+DiscSource* host_cdrom_source();
+
 // Where the opened source places its tracks; nullptr when none is open or
 // it cannot tell (a drive without a table of contents).
 const DiscLayout* host_cdrom_layout();

@@ -19,6 +19,7 @@
 #include "core/run/entry.h"
 #include "host/batch/convert_all.h"
 #include "host/cdrom_service.h"
+#include "host/platform/interrupts.h"
 #include "host/platform/sys_posix.h"
 #include "host/scan/scan_disc.h"
 #include "host/scan/scan_rules.h"
@@ -200,6 +201,7 @@ int main(int argc, char** argv)
         args.push_back(argv[i]);
     }
     args.push_back(nullptr);
+    interrupts_clean_up_run();
     int status = tammix_main(static_cast<int>(args.size()) - 1, args.data());
     fflush(stdout);
     return status;

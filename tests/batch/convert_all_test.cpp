@@ -2,7 +2,8 @@
 // tammix --convert-all on discs from the test-disc maker: the files it
 // writes are exactly those the scan lists, each byte for byte what the
 // command printed for it writes; a movie that fails or is skipped leaves
-// the others alone; and nothing is written over without --force.
+// the others alone; and nothing is written over without --force, a MIX
+// file cut short named as such.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -26,11 +27,24 @@ std::string expected_out(const std::string& scan_out, const std::vector<Listed>&
     return out + summary + "\n";
 }
 
+// The first broken rule mixinfo reports for the file.
+std::string mixinfo_first_reason(const std::string& file)
+{
+    ProcessResult r = run_process({MIXINFO_BIN, file}, "/");
+    EXPECT_EQ(r.status, 1) << file << " is a valid MIX file";
+    size_t end = r.err.find('\n');
+    const std::string prefix = "mixinfo: ";
+    EXPECT_EQ(r.err.rfind(prefix, 0), 0u) << r.err;
+    return end == std::string::npos || end < prefix.size() ? std::string()
+                                                           : r.err.substr(prefix.size(), end - prefix.size());
+}
+
 struct DiscCase {
     const char* name;
     std::vector<std::string> disc;
     std::vector<std::string> batch;  // options besides --convert-all
     size_t listed;                   // movies of the disc the scan lists
+    std::string err;                 // the runs' notes
 };
 
 const DiscCase DISCS[] = {
@@ -39,22 +53,28 @@ const DiscCase DISCS[] = {
       "--movie=at=1500,frames=25,audio=263", "--movie=at=2500,frames=50,video=1300-30000,audio=4208",
       "--movie=at=3500,frames=12,audio=0"},
      {},
-     5},
+     5,
+     ""},
     {"the same with a higher least frame count",
      {"--data-sectors=4000", "--decoys=20", "--movie=at=0,frames=40", "--movie=frames=30,stereo",
       "--movie=at=1500,frames=25,audio=263", "--movie=at=2500,frames=50,video=1300-30000,audio=4208"},
      {"--min-frames=40"},
-     2},
+     2,
+     ""},
     {"zero-filled ISO image, the largest chunks",
      {"--format=iso", "--fill=zero", "--data-sectors=2000", "--movie=at=0,frames=10", "--movie=at=100,frames=20,stereo",
       "--movie=at=700,frames=15,audio=263", "--movie=at=1900,frames=8,video=20000-32767,audio=32767"},
      {},
-     4},
+     4,
+     // 32,767 bytes a frame of mono sound last over 4 s: FPS 1 comes nearest.
+     "tammix: at FPS 1 the pictures last 8.00 s and the mono sound (15780 Hz, code 3) 33.22 s: "
+     "no FPS from 1 to 255 makes them agree for mono sound\n"},
     {"a file per track, Mode 2, audio after the data",
      {"--format=split", "--mode=mode2", "--data-sectors=1200", "--tail-audio=50", "--movie=at=30,frames=20",
       "--movie=at=600,frames=16,stereo,audio=2104"},
      {},
-     2},
+     2,
+     ""},
 };
 
 TEST(ConvertAll, WritesExactlyTheListedFilesAsTheirPrintedCommandsDo)
@@ -74,7 +94,7 @@ TEST(ConvertAll, WritesExactlyTheListedFilesAsTheirPrintedCommandsDo)
         batch_args.insert(batch_args.end(), d.batch.begin(), d.batch.end());
         ProcessResult batch = run_in_batch(disc, batch_args);
         EXPECT_EQ(batch.status, 0) << batch.out << batch.err;
-        EXPECT_EQ(batch.err, "");
+        EXPECT_EQ(batch.err, d.err);
         std::string n = std::to_string(rows.size());
         EXPECT_EQ(batch.out, expected_out(scan.out, rows, std::vector<std::string>(rows.size(), "Completed."),
                                           n + " of " + n + " movies converted, 0 failed, 0 skipped."));
@@ -192,8 +212,12 @@ TEST(ConvertAll, ExistingNamesAreSkippedUnlessForced)
 
     ProcessResult batch = run_in_batch(disc, {"--convert-all"});
     EXPECT_EQ(batch.status, 1);
+    // A name that leads to nothing readable is skipped for its name alone;
+    // a file that can be read is skipped as a MIX file or named as none.
     const std::string skipped = "skipped: the file exists (--force writes over it).";
-    EXPECT_EQ(batch.out, expected_out(scan.out, rows, {"Completed.", skipped, skipped},
+    const std::string not_a_mix = "skipped: the file exists but is not a valid MIX file (" +
+                                  mixinfo_first_reason(disc.batch + "/MOVIE2.MIX") + "); --force writes it again.";
+    EXPECT_EQ(batch.out, expected_out(scan.out, rows, {"Completed.", not_a_mix, skipped},
                                       "1 of 3 movies converted, 0 failed, 2 skipped."));
     EXPECT_TRUE(read_file(disc.batch + "/MOVIE2.MIX") == kept);
     EXPECT_EQ(list_folder(folder.path()), (std::vector<std::string>{"batch", "disc.bin", "disc.cue", "ref"}));
@@ -206,6 +230,25 @@ TEST(ConvertAll, ExistingNamesAreSkippedUnlessForced)
     for (const char* name : {"MOVIE1.MIX", "MOVIE2.MIX", "MOVIE3.MIX"}) {
         expect_same_file(disc, name);
     }
+
+    // A MIX file cut short, as a full disk or an interrupt leaves one, is
+    // not taken for a finished one: the rerun says why it is no MIX file,
+    // in mixinfo's words, and --force writes it again.
+    const std::string cut = disc.batch + "/MOVIE2.MIX";
+    ASSERT_EQ(truncate(cut.c_str(), static_cast<off_t>(read_file(cut).size() / 2)), 0);
+    ProcessResult rerun = run_in_batch(disc, {"--convert-all"});
+    EXPECT_EQ(rerun.status, 1);
+    const std::string reason = mixinfo_first_reason(cut);
+    EXPECT_NE(reason.find("truncated"), std::string::npos) << reason;
+    EXPECT_EQ(rerun.out, expected_out(scan.out, rows,
+                                      {skipped,
+                                       "skipped: the file exists but is not a valid MIX file (" + reason +
+                                           "); --force writes it again.",
+                                       skipped},
+                                      "0 of 3 movies converted, 0 failed, 3 skipped."));
+    forced = run_in_batch(disc, {"--convert-all", "--force"});
+    EXPECT_EQ(forced.status, 0) << forced.out << forced.err;
+    expect_same_file(disc, "MOVIE2.MIX");
 }
 
 TEST(ConvertAll, ADiscWithoutMoviesWritesNothing)

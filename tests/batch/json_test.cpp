@@ -105,7 +105,9 @@ TEST(Json, ScanFactsAreThoseOfTheTable)
     ASSERT_EQ(member(stereo, "notes").items.size(), 1u);
     EXPECT_NE(text.out.find("\n" + member(stereo, "notes").items[0].text + "\n"), std::string::npos);
     EXPECT_EQ(number(member(stereo, "audio_bytes"), "min"), 1052);
-    EXPECT_EQ(number(stereo, "fps"), 15);
+    // The rate of the command, which proposes mono: 1,052 bytes a frame
+    // last 1/7.5 s; the note's stereo command gives 15.
+    EXPECT_EQ(number(stereo, "fps"), 8);
     const JsonValue& silent = candidates.items[2];
     EXPECT_EQ(member(silent, "fps").type, JsonValue::NUL);
     EXPECT_EQ(number(silent, "first_audio_bytes"), 0);

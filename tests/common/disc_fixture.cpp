@@ -33,3 +33,37 @@ std::string success_lines(const MadeMovie& movie, bool fps_estimated)
     }
     return lines + "MIX file making...\nCompleted.\n";
 }
+
+std::string run_notes(const MadeMovie& movie, int fps, int sound_mode)
+{
+    if (fps < 0) {
+        fps = expected_fps(static_cast<int>(movie.content[0].audio.size()));
+    }
+    const bool stereo = (sound_mode & 8) != 0;
+    int64_t bytes = 0;
+    for (const Frame& f : movie.content) {
+        bytes += stereo ? f.audio.size() / 2 * 2 : f.audio.size();
+    }
+    int64_t matching = model_matching_fps(movie.frames, bytes, sound_mode);
+    if (matching > 255) {
+        matching = 0;
+    }
+    if (!model_pace_disagrees(movie.frames, bytes, sound_mode, fps) || matching == fps) {
+        return "";
+    }
+    const char* channels = stereo ? "stereo" : "mono";
+    char pictures[32] = "no length";
+    if (fps != 0) {
+        snprintf(pictures, sizeof pictures, "%.2f s", static_cast<double>(movie.frames) / fps);
+    }
+    char note[256];
+    snprintf(note, sizeof note,
+             "tammix: at FPS %d the pictures last %s and the %s sound (%d Hz, code %d) %.2f s: ", fps, pictures,
+             channels, static_cast<int>(model_rate_hz(sound_mode)), sound_mode,
+             static_cast<double>(model_samples(bytes, sound_mode)) / static_cast<double>(model_rate_hz(sound_mode)));
+    std::string text = note;
+    if (matching != 0) {
+        return text + "for " + channels + " sound give FPS " + std::to_string(matching) + "\n";
+    }
+    return text + "no FPS from 1 to 255 makes them agree for " + channels + " sound\n";
+}

@@ -24,3 +24,7 @@ std::vector<MadeMovie> make_disc(const TempFolder& folder, const std::string& na
 
 // The lines of a successful run after the disc line.
 std::string success_lines(const MadeMovie& movie, bool fps_estimated);
+// What a successful run of the movie writes on standard error (not on a
+// terminal): at fps (-1: estimated) and sound_mode, the note that pictures
+// and sound differ by more than a frame, when a nearer rate exists; else "".
+std::string run_notes(const MadeMovie& movie, int fps = -1, int sound_mode = 3);

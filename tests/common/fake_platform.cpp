@@ -178,6 +178,19 @@ void sys_table_set(SizeTableId table, uint32_t index, uint16_t value)
 
 void sys_progress(ProgressPhase, uint32_t, uint32_t) {}
 
+void sys_note_pace(uint32_t frames, uint32_t audio_bytes, uint8_t sound_mode, uint8_t fps, uint32_t matching_fps)
+{
+    fake.notes.push_back("pace frames=" + std::to_string(frames) + " audio=" + std::to_string(audio_bytes) +
+                         " mode=" + std::to_string(sound_mode) + " fps=" + std::to_string(fps) +
+                         " matching=" + std::to_string(matching_fps));
+}
+
+void sys_note_no_video(uint32_t first, uint32_t count, uint32_t frames)
+{
+    fake.notes.push_back("no video first=" + std::to_string(first) + " count=" + std::to_string(count) +
+                         " frames=" + std::to_string(frames));
+}
+
 int16_t cd_find_drive()
 {
     fake.disc.calls.push_back("find_drive");

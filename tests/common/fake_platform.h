@@ -43,7 +43,8 @@ struct FakePlatform {
     bool fail_close = false;
     std::string fail_close_name;  // with fail_close: only this file's close fails
     bool fail_tables = false;
-    std::string short_read_name;  // reads of this file stop short
+    std::string short_read_name;     // reads of this file stop short
+    std::vector<std::string> notes;  // the notes for the user, each as "pace ..." or "no video ..."
     FakeDisc disc;
 };
 

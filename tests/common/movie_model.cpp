@@ -114,6 +114,34 @@ uint8_t expected_fps(int a)
     return static_cast<uint8_t>(static_cast<long>(15780.0 / a + 0.5) & 0xFF);
 }
 
+int64_t model_rate_hz(int sound_mode)
+{
+    static const int64_t rates[8] = {0, 3945, 7890, 15780, 31560, 0, 0, 0};
+    return rates[sound_mode & 7];
+}
+
+int64_t model_samples(int64_t bytes, int sound_mode)
+{
+    return (sound_mode & 8) != 0 ? bytes : 2 * bytes;
+}
+
+bool model_pace_disagrees(int64_t frames, int64_t bytes, int sound_mode, int64_t fps)
+{
+    int64_t rate = model_rate_hz(sound_mode);
+    int64_t samples = model_samples(bytes, sound_mode);
+    if (rate == 0 || samples == 0) {
+        return false;
+    }
+    int64_t gap = frames * rate - samples * fps;  // (pictures - sound) x fps x rate
+    return fps == 0 || (gap < 0 ? -gap : gap) > rate;
+}
+
+int64_t model_matching_fps(int64_t frames, int64_t bytes, int sound_mode)
+{
+    int64_t samples = model_samples(bytes, sound_mode);
+    return samples == 0 ? 0 : (2 * frames * model_rate_hz(sound_mode) + samples) / (2 * samples);
+}
+
 std::vector<uint8_t> joined(const std::vector<Frame>& frames, bool video)
 {
     std::vector<uint8_t> bytes;

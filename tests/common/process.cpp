@@ -43,6 +43,8 @@ StartedProcess start_process(const std::vector<std::string>& argv, const std::st
     if (started.pid < 0) {
         throw std::runtime_error("cannot start " + argv[0]);
     }
+    // Also here, so that the group exists before this call returns.
+    setpgid(started.pid, started.pid);
     return started;
 }
 
@@ -54,6 +56,7 @@ ProcessResult finish_process(const StartedProcess& started)
     }
     ProcessResult result;
     result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+    result.killed_by = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
     if (!started.out_path.empty()) {
         result.out = slurp(started.out_path);
     }

@@ -10,9 +10,10 @@
 #include "temp_folder.h"
 
 struct ProcessResult {
-    int status;       // exit status, or 128 + signal
-    std::string out;  // standard output
-    std::string err;  // standard error
+    int status;         // exit status, or 128 + signal
+    int killed_by = 0;  // the signal that ended it; 0 when it exited
+    std::string out;    // standard output
+    std::string err;    // standard error
 };
 
 // Runs argv (argv[0] a path, or a name looked up in PATH) in folder cwd with

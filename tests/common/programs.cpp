@@ -2,6 +2,7 @@
 #include "programs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 ProcessResult run_tammix(const std::string& cwd, const std::vector<std::string>& args)
 {
@@ -18,4 +19,13 @@ MakerOutput run_maker(const TempFolder& folder, const std::string& name, const s
     ProcessResult made = run_process(argv, folder.path());
     EXPECT_EQ(made.status, 0) << made.err;
     return parse_maker_output(made.out);
+}
+
+ProcessResult convert_in_folder(const TempFolder& folder, const std::string& sub, const std::string& image,
+                                const MakerLine& movie)
+{
+    const std::string dir = folder / sub;
+    EXPECT_EQ(mkdir(dir.c_str(), 0755), 0);
+    return run_tammix(dir,
+                      {"--cdrom=../" + image, "OUT.MIX", std::to_string(movie.block), std::to_string(movie.frames)});
 }

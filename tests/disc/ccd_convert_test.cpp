@@ -48,7 +48,7 @@ TEST_P(CcdConvert, GivesTheMixOfTheCueDisc)
         ProcessResult run = run_tammix(ccd.path(), {"--cdrom=disc.ccd", args[0], args[1], args[2]});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, expected.out);  // the disc line first
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.err, expected.err);
         EXPECT_TRUE(read_file(ccd / "OUT.MIX") == mix);
     }
 }

@@ -5,6 +5,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "ccd_fixture.h"
 
 namespace {
@@ -22,7 +24,7 @@ struct Damage {
     const char* name;  // of the set's files
     std::vector<Edit> edits;
     ImageKind image;
-    std::string reason;  // after "cannot open 'NAME.ccd': "; {size}, {leadout} filled in
+    std::string reason;  // after "cannot open 'NAME.ccd': "; {short}, {long} and {line} (the last edit's) filled in
 };
 
 std::string fill_in(std::string text, const std::string& key, const std::string& value)
@@ -61,11 +63,14 @@ TEST(CcdDamage, RefusedWithTheReasonAndNothingRead)
          {{"[Entry 4]", "PLBA=450", "PLBA=451"}},
          IMAGE_SAME,
          "[Entry 4] gives PLBA=451, but its PMin:PSec:PFrame 00:08:00 is sector 450"},
-        {"point", {{"[Entry 3]", "Point=0x01", "Point=0xzz"}}, IMAGE_SAME, "[Entry 3] Point='0xzz' is not a number"},
+        {"point",
+         {{"[Entry 3]", "Point=0x01", "Point=0xzz"}},
+         IMAGE_SAME,
+         "line {line}: [Entry 3] Point='0xzz' is not a number"},
         {"control",
          {{"[Entry 3]", "Control=0x00", "Control=0x10"}},
          IMAGE_SAME,
-         "[Entry 3] Control=0x10 lies outside 0 to 15"},
+         "line {line}: [Entry 3] Control=0x10 lies outside 0 to 15"},
         {"audio_mode",
          {{"[TRACK 2]", "MODE=1", "MODE=0"}},
          IMAGE_SAME,
@@ -111,10 +116,12 @@ TEST(CcdDamage, RefusedWithTheReasonAndNothingRead)
         const std::string name = c.name;
         SCOPED_TRACE(name);
         std::string text = control;
+        long edit_line = 0;
         for (const Edit& e : c.edits) {
             const size_t at = text.find(e.from, text.find(e.anchor));
             ASSERT_NE(at, std::string::npos) << e.from;
             text.replace(at, strlen(e.from), e.to);
+            edit_line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
         }
         write_text(folder / (name + ".ccd"), text);
         std::vector<unsigned char> bytes = image;
@@ -133,6 +140,7 @@ TEST(CcdDamage, RefusedWithTheReasonAndNothingRead)
         std::string line = "cannot open '" + name + ".ccd': " + c.reason;
         line = fill_in(fill_in(line, "{short}", std::to_string(image.size() - 2352)), "{long}",
                        std::to_string(image.size() + 100));
+        line = fill_in(line, "{line}", std::to_string(edit_line));
         if (c.image == IMAGE_MISSING) {
             line = "cannot open '" + name + ".img', the image of '" + name + ".ccd': No such file or directory";
         }

@@ -34,25 +34,15 @@ const CodecCase CODECS[] = {
     {"none", {"-c", "none"}}, {"default", {}},
 };
 
-// Runs tammix on image from a folder of its own, writing OUT.MIX there.
-ProcessResult convert(const TempFolder& folder, const std::string& sub, const std::string& image,
-                      const MakerLine& movie)
-{
-    const std::string dir = folder / sub;
-    EXPECT_EQ(mkdir(dir.c_str(), 0755), 0);
-    return run_tammix(dir,
-                      {"--cdrom=../" + image, "OUT.MIX", std::to_string(movie.block), std::to_string(movie.frames)});
-}
-
 // The run on image writes what the run on the cue sheet wrote.
 void expect_same_run(const TempFolder& folder, const ProcessResult& reference, const std::string& sub,
                      const std::string& image, const MakerLine& movie)
 {
     SCOPED_TRACE(image);
-    ProcessResult run = convert(folder, sub, image, movie);
+    ProcessResult run = convert_in_folder(folder, sub, image, movie);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(run.out, reference.out);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, reference.err);
     EXPECT_TRUE(read_file(folder / (sub + "/OUT.MIX")) == read_file(folder / "cue/OUT.MIX"))
         << "the MIX file differs from the one written from the cue sheet";
 }
@@ -70,7 +60,7 @@ TEST_P(ChdConvert, WritesTheMixOfItsCueSheet)
     ASSERT_EQ(movies.size(), 1u);
     make_chd(folder, "disc.cue", "disc.chd", c.chdman);
 
-    ProcessResult reference = convert(folder, "cue", "disc.cue", movies[0]);
+    ProcessResult reference = convert_in_folder(folder, "cue", "disc.cue", movies[0]);
     ASSERT_EQ(reference.status, 0) << reference.out << reference.err;
     ASSERT_NE(reference.out.find("\nCompleted.\n"), std::string::npos) << reference.out;
     if (m.ends_at_leadout) {
@@ -98,7 +88,7 @@ TEST(ChdExtract, ExtractedCueSheetConvertsTheSame)
         run_process({"chdman", "extractcd", "-i", "disc.chd", "-o", "back.cue", "-ob", "back.bin"}, folder.path());
     ASSERT_EQ(back.status, 0) << back.out << back.err;
 
-    ProcessResult reference = convert(folder, "cue", "disc.cue", movies[0]);
+    ProcessResult reference = convert_in_folder(folder, "cue", "disc.cue", movies[0]);
     ASSERT_EQ(reference.status, 0) << reference.out << reference.err;
     expect_same_run(folder, reference, "chd", "disc.chd", movies[0]);
     expect_same_run(folder, reference, "back", "back.cue", movies[0]);
@@ -150,7 +140,7 @@ TEST(ChdName, ToldByItsMagicAndNeverWrittenOver)
     ASSERT_EQ(movies.size(), 1u);
     make_chd(folder, "disc.cue", "disc.image", {});
     const std::vector<unsigned char> image = read_file(folder / "disc.image");
-    ProcessResult reference = convert(folder, "cue", "disc.cue", movies[0]);
+    ProcessResult reference = convert_in_folder(folder, "cue", "disc.cue", movies[0]);
     ASSERT_EQ(reference.status, 0) << reference.out << reference.err;
     expect_same_run(folder, reference, "chd", "disc.image", movies[0]);
 

@@ -143,6 +143,76 @@ TEST_P(ChdDamage, FailsWithTheReason)
 INSTANTIATE_TEST_SUITE_P(Files, ChdDamage, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
+// Points the header's metadata offset at new entries appended to the
+// file, one for each text, chained in order.
+void rewrite_metadata(Chd* chd, const std::vector<std::string>& texts, uint64_t last_next = 0)
+{
+    uint64_t at = chd->bytes.size();
+    for (int i = 0; i < 8; i++) {
+        chd->bytes[48 + i] = static_cast<unsigned char>(at >> (56 - 8 * i));
+    }
+    for (size_t t = 0; t < texts.size(); t++) {
+        const std::string payload = texts[t] + '\0';
+        const uint64_t next = t + 1 < texts.size() ? at + 16 + payload.size() : last_next;
+        std::string entry = "CHT2\x01";
+        for (int i = 2; i >= 0; i--) {
+            entry += static_cast<char>(payload.size() >> (8 * i));
+        }
+        for (int i = 7; i >= 0; i--) {
+            entry += static_cast<char>(next >> (8 * i));
+        }
+        entry += payload;
+        chd->bytes.insert(chd->bytes.end(), entry.begin(), entry.end());
+        at += entry.size();
+    }
+}
+
+// Track metadata whose numbers would wrap or point past the data: every
+// command that opens the CHD refuses it with the reason.
+TEST(ChdDamage, CraftedTrackMetadataIsRefused)
+{
+    const std::string track1_wraps =
+        "TRACK:1 TYPE:MODE1_RAW SUBTYPE:NONE FRAMES:-2147483648 PREGAP:1 PGTYPE:VMODE1_RAW PGSUB:NONE POSTGAP:0";
+    const std::string track2_wraps =
+        "TRACK:2 TYPE:MODE1_RAW SUBTYPE:NONE FRAMES:2147483647 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0";
+    const std::string too_long =
+        "TRACK:1 TYPE:MODE1_RAW SUBTYPE:NONE FRAMES:500000 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0";
+    const struct {
+        const char* name;
+        std::vector<std::string> texts;
+        uint64_t last_next;
+        std::string reason;
+    } cases[] = {
+        {"frames_that_add_up_to_zero",
+         {track1_wraps, track2_wraps},
+         0,
+         "its track metadata '" + track1_wraps + "' gives FRAMES:-2147483648, not a number from 0 to 500000"},
+        {"frames_past_the_data", {too_long}, 0, "its tracks need more frames than the "},
+        {"chain_that_wraps", {too_long}, UINT64_MAX - 7, "its metadata runs past the end of the file"},
+    };
+    TempFolder folder;
+    std::vector<MakerLine> movies = run_maker(folder, "disc", {"--movie=frames=20"}).movies;
+    ASSERT_EQ(movies.size(), 1u);
+    make_chd(folder, "disc.cue", "good.chd", {});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Chd chd = load(folder / "good.chd");
+        rewrite_metadata(&chd, c.texts, c.last_next);
+        write_file(folder / "disc.chd", chd.bytes);
+        const std::vector<std::vector<std::string>> commands = {
+            {"--cdrom=disc.chd", "--tracks"},
+            {"--cdrom=disc.chd", "--scan"},
+            {"--cdrom=disc.chd", "OUT.MIX", std::to_string(movies[0].block), std::to_string(movies[0].frames)}};
+        for (const std::vector<std::string>& args : commands) {
+            SCOPED_TRACE(args[1]);
+            ProcessResult run = run_tammix(folder.path(), args);
+            EXPECT_EQ(run.status, 1) << run.out << run.err;
+            EXPECT_EQ(run.out.find("Completed."), std::string::npos) << run.out;
+            EXPECT_EQ(run.err.find("tammix: cannot open 'disc.chd': " + c.reason), 0u) << run.err;
+        }
+    }
+}
+
 // A CHD that holds only what differs from its parent is refused: the
 // parent is not read.
 TEST(ChdDamage, ChildOfAParentIsRefused)

@@ -13,6 +13,7 @@
 #include "cdrom_calls.h"
 #include "disc/sector_read.h"
 #include "disc_builder.h"
+#include "ecma130_sector.h"
 #include "host/cdrom_service.h"
 
 namespace {
@@ -126,11 +127,13 @@ TEST(CueSource, Mode2Form2SectorIsNotData)
 {
     TempFolder dir;
     Disc disc = write_disc(dir, "disc", {{"MODE2/2352", 0, 3}}, ONE_BIN);
-    // Mark sector 1 as Form 2 in its subheader's submode byte.
+    // Sector 1 becomes a Form 2 sector, whole: its subheader says Form 2
+    // twice, and its EDC is a Form 2 sector's.
+    const std::vector<uint8_t> form2 = plain_form2_sector(1, std::vector<uint8_t>(2324, 0x5A).data());
     FILE* bin = fopen(disc.sectors[1].file.c_str(), "r+b");
     ASSERT_NE(bin, nullptr);
-    ASSERT_EQ(fseek(bin, static_cast<long>(disc.sectors[1].offset) + 18, SEEK_SET), 0);
-    ASSERT_EQ(fputc(0x20, bin), 0x20);
+    ASSERT_EQ(fseek(bin, static_cast<long>(disc.sectors[1].offset), SEEK_SET), 0);
+    ASSERT_EQ(fwrite(form2.data(), 1, form2.size(), bin), form2.size());
     ASSERT_EQ(fclose(bin), 0);
 
     ASSERT_EQ(open_source(disc.cue.c_str()).status, 3);

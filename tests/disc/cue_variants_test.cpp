@@ -4,6 +4,7 @@
 // sectors are not what their sheet or their size says.
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,44 @@ TEST(CueVariants, NameMatchingSeveralFilesIsRefusedNamingThem)
         << opened.errors;
     EXPECT_NE(opened.errors.find("DATA.ISO'"), std::string::npos) << opened.errors;
     EXPECT_NE(opened.errors.find("Data.iso'"), std::string::npos) << opened.errors;
+}
+
+TEST(CueVariants, FoldersAreFoundRegardlessOfCaseTooButOneMatchOnly)
+{
+    TempFolder dir;
+    Disc disc = write_disc(dir, "Game", TRACKS, BIN_PER_TRACK);
+    std::string sheet = read_text(disc.cue);
+    sheet.replace(sheet.find("Game (Track 2).bin"), strlen("Game (Track 2).bin"), "SUB\\Disc\\game (track 2).bin");
+    write_text(dir / "deep.cue", sheet);
+    ASSERT_EQ(mkdir((dir / "sub").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((dir / "sub/DISC").c_str(), 0700), 0);
+    const std::string bin = dir / "sub/DISC/GAME (Track 2).BIN";
+    ASSERT_EQ(rename((dir / "Game (Track 2).bin").c_str(), bin.c_str()), 0);
+    expect_same_sectors(disc, dir / "deep.cue");
+
+    // A second file, then a second folder, that differs only in case.
+    const std::string named = dir / "SUB/Disc/game (track 2).bin";
+    const struct {
+        const char* make;
+        bool folder;
+        std::string reason;
+    } cases[] = {
+        {"sub/DISC/game (track 2).BIN", false,
+         "no file has that name, and 2 differ from it only in case: '" + (dir / "sub/DISC/") + "G"},
+        {"Sub", true, "no folder is named 'SUB', and 2 differ from it only in case: '" + dir.path() + "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.make);
+        const std::string made = dir / c.make;
+        ASSERT_EQ(c.folder ? mkdir(made.c_str(), 0700) : link(bin.c_str(), made.c_str()), 0);
+        CallResult opened = open_source((dir / "deep.cue").c_str());
+        EXPECT_EQ(opened.status, -1);
+        EXPECT_EQ(opened.errors.find("tammix: cannot open '" + named + "', named in '" + (dir / "deep.cue") +
+                                     "': " + c.reason),
+                  0u)
+            << opened.errors;
+        ASSERT_EQ(c.folder ? rmdir(made.c_str()) : unlink(made.c_str()), 0);
+    }
 }
 
 TEST(CueVariants, WaveTrackHoldsTheSamplesOfItsDataChunk)

@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+#include "ecma130_sector.h"
+
 std::vector<uint8_t> user_data(int32_t lsn)
 {
     std::vector<uint8_t> data(2048);
@@ -28,11 +30,6 @@ std::string user_bytes(int32_t first_lsn, int count)
 
 namespace {
 
-uint8_t bcd(int n)
-{
-    return static_cast<uint8_t>((n / 10) << 4 | n % 10);
-}
-
 std::string msf(int frames)
 {
     char text[16];
@@ -40,28 +37,17 @@ std::string msf(int frames)
     return text;
 }
 
-// One sector as a BIN stores it in the given track mode.
+// One sector as a BIN stores it in the given track mode: raw data sectors
+// whole, with their EDC and parity.
 std::string stored_sector(const std::string& mode, int32_t lsn)
 {
     const std::vector<uint8_t> data = user_data(lsn);
-    const std::string payload(data.begin(), data.end());
-    const int address = lsn + 150;
-    std::string header = std::string("\x00", 1) + std::string(10, '\xFF') + std::string("\x00", 1);
-    header += static_cast<char>(bcd(address / 4500));
-    header += static_cast<char>(bcd(address / 75 % 60));
-    header += static_cast<char>(bcd(address % 75));
-    const std::string form1_subheader("\x00\x00\x08\x00\x00\x00\x08\x00", 8);
     if (mode == "MODE1/2048") {
-        return payload;
+        return std::string(data.begin(), data.end());
     }
-    if (mode == "MODE1/2352") {
-        return header + '\x01' + payload + std::string(288, '\0');
-    }
-    if (mode == "MODE2/2352") {
-        return header + '\x02' + form1_subheader + payload + std::string(280, '\0');
-    }
-    if (mode == "MODE2/2336") {
-        return form1_subheader + payload + std::string(280, '\0');
+    if (mode == "MODE1/2352" || mode == "MODE2/2352" || mode == "MODE2/2336") {
+        const std::vector<uint8_t> raw = plain_sector(mode == "MODE1/2352" ? 1 : 2, lsn, data.data());
+        return std::string(raw.end() - (mode == "MODE2/2336" ? 2336 : 2352), raw.end());
     }
     if (mode == "AUDIO") {
         std::string samples(2352, '\0');

@@ -32,7 +32,7 @@ Conversion convert(const TempFolder& folder, const std::string& image, int32_t b
 void expect_same(const Conversion& got, const Conversion& want)
 {
     EXPECT_EQ(got.result.status, 0) << got.result.out << got.result.err;
-    EXPECT_EQ(got.result.err, "");
+    EXPECT_EQ(got.result.err, want.result.err);
     EXPECT_EQ(got.result.out, want.result.out);  // the disc line too
     EXPECT_FALSE(got.mix.empty());
     EXPECT_TRUE(got.mix == want.mix);
@@ -122,7 +122,7 @@ TEST(ChdmanToc, ConvertsAsTheCueDisc)
         const std::string line = "start=1 end=3 total=" + std::to_string(shown.back().end) + "\n";
         EXPECT_EQ(got.result.out.substr(0, line.size()), line);
         EXPECT_EQ(after_block(got.result.out), after_block(want.result.out));
-        EXPECT_EQ(got.result.err, "");
+        EXPECT_EQ(got.result.err, want.result.err);
         EXPECT_TRUE(got.mix == want.mix);
         if (doubled == 0) {
             expect_same(got, want);
@@ -150,7 +150,7 @@ TEST(TocNames, FileOnlyInTheCurrentFolderIsNotFound)
     ASSERT_EQ(rename((folder / "only.bin").c_str(), (folder / "sub/only.bin").c_str()), 0);
     Conversion run = convert(folder, "sub/disc.toc", movie.block, 3);
     EXPECT_EQ(run.result.status, 0) << run.result.err;
-    EXPECT_EQ(run.result.err, "");
+    EXPECT_EQ(run.result.err, run_notes(movie));
 }
 
 }  // namespace

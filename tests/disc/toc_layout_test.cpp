@@ -14,6 +14,7 @@
 #include "disc/disc_layout.h"
 #include "disc/toc/toc_sheet.h"
 #include "disc/toc/toc_source.h"
+#include "ecma130_sector.h"
 #include "process.h"
 #include "show_toc.h"
 
@@ -32,19 +33,25 @@ std::vector<uint8_t> user_data(char tag, int k)
 
 // SECTORS sectors as a file of this layout stores them: `head` bytes
 // before the user data (sync and header of a raw sector, or the
-// subheader), `size` bytes in all; mode 0 writes no sync and header.
+// subheader), `size` bytes in all; mode 0 writes no sync and header. The
+// raw formats (Mode 1 and Mode 2 at 2352 bytes, Mode 2 at 2336 with its
+// subheader) are whole sectors with their EDC and parity.
 std::vector<uint8_t> sectors(char tag, int head, int size, int mode)
 {
     std::vector<uint8_t> bytes;
     for (int k = 0; k < SECTORS; k++) {
         std::vector<uint8_t> sector(size, 0);
-        if (mode != 0) {
-            memset(&sector[1], 0xFF, 10);
-            sector[15] = static_cast<uint8_t>(mode);
-        }
         if (head >= 0) {
             std::vector<uint8_t> data = user_data(tag, k);
-            memcpy(&sector[head], data.data(), USER);
+            if (mode != 0 || head == 8) {
+                const std::vector<uint8_t> raw = plain_sector(mode != 0 ? mode : 2, k, data.data());
+                sector.assign(raw.end() - size, raw.end());
+            } else {
+                memcpy(&sector[head], data.data(), USER);
+            }
+        } else if (mode != 0) {
+            memset(&sector[1], 0xFF, 10);
+            sector[15] = static_cast<uint8_t>(mode);
         }
         bytes.insert(bytes.end(), sector.begin(), sector.end());
     }

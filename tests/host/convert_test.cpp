@@ -41,7 +41,7 @@ TEST_P(Convert, WritesTheMixOfTheStream)
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(run.out.substr(disc_line(run.out).size()), success_lines(movie, c.fps_estimated));
     EXPECT_TRUE(std::regex_match(disc_line(run.out), std::regex("start=1 end=[0-9]+ total=[0-9]+\n"))) << run.out;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, run_notes(movie, c.fps_estimated ? -1 : c.fps, c.sound_mode));
 
     std::vector<std::string> after = before;
     after.push_back("OUT.MIX");

@@ -2,11 +2,14 @@
 // The host's working files: only a plain file of that one name is created
 // or reopened; whatever else stands under the name is left as it is. And
 // the space a written file is given ahead of its writes goes back when it
-// is closed.
+// is closed. A line that standard output refuses ends the run.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdio.h>
+#include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -125,6 +128,45 @@ TEST(HostWrittenFiles, AFailedWriteLeavesTheFileAsStoredWithNoSpaceBeyond)
     ASSERT_EQ(stored.size(), size_t{1} << 20);
     EXPECT_TRUE(std::equal(stored.begin(), stored.end(), bytes.begin()));
     EXPECT_LE(allocated_bytes(name), room_for(1 << 20));
+}
+
+// A line that cannot be written to standard output ends the run at once
+// with status 1: an output file still being written is incomplete and is
+// deleted; one already closed is complete and stays.
+TEST(HostStandardOutput, AFailedLineEndsTheRunAndDeletesTheOutputBegun)
+{
+    for (bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed" : "being written");
+        TempFolder folder;
+        std::string name = folder / "OUT.MIX";
+        std::string err = folder / "err";
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (!freopen("/dev/full", "w", stdout) || !freopen(err.c_str(), "w", stderr)) {
+                _exit(99);
+            }
+            SysFile* file = sys_file_create(name.c_str());
+            sys_file_write(file, "MIX", 3);
+            if (closed) {
+                sys_file_close(file);
+            }
+            sys_write_stdout("MIX file making...\n", 19);
+            _exit(98);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        std::string reason = "tammix: cannot write to standard output: " + std::string(strerror(ENOSPC)) + "\n";
+        if (closed) {
+            EXPECT_EQ(read_text(err), reason);
+            EXPECT_EQ(read_text(name), "MIX");
+        } else {
+            EXPECT_EQ(read_text(err), reason + "tammix: '" + name + "' was not complete and is deleted\n");
+            EXPECT_NE(access(name.c_str(), F_OK), 0);
+        }
+    }
 }
 
 TEST(HostFileCopy, MovesTheBytesAcrossBufferEndsAndSaysWhichSideFailed)

@@ -21,7 +21,8 @@ fail() {
 
 expected=("$bindir/tammix" "$bindir/tammix-mkdisc" "$mandir/man1/tammix.1.gz" "$mandir/man1/tammix-mkdisc.1.gz")
 if [ "$with_mixinfo" = yes ]; then
-  expected+=("$bindir/mixinfo" "$mandir/man1/mixinfo.1.gz" "$bindir/mixdecode" "$mandir/man1/mixdecode.1.gz")
+  expected+=("$bindir/mixinfo" "$mandir/man1/mixinfo.1.gz" "$bindir/mixdecode" "$mandir/man1/mixdecode.1.gz"
+            "$bindir/mixput" "$mandir/man1/mixput.1.gz")
 fi
 if [ "$with_dos" = yes ]; then
   expected+=("$datadir/tammix/TAMMIX.COM")
@@ -29,7 +30,7 @@ fi
 for file in "${expected[@]}"; do
   [ -f "$prefix/$file" ] || fail "not installed: $file"
 done
-for program in tammix tammix-mkdisc mixinfo mixdecode; do
+for program in tammix tammix-mkdisc mixinfo mixdecode mixput; do
   [ ! -e "$prefix/$bindir/$program" ] || [ -x "$prefix/$bindir/$program" ] || fail "$program is not executable"
 done
 
@@ -43,7 +44,7 @@ cd "$prefix/work"
 made=$(tammix-mkdisc --movie=frames=40,audio=526 disc) || fail "tammix-mkdisc"
 block=$(sed -n 's/^block=\([0-9]*\) frames=40$/\1/p' <<<"$made")
 [ -n "$block" ] || fail "tammix-mkdisc printed: $made"
-tammix --cdrom=disc.cue MOVIE.MIX "$block" 40 >run.out 2>run.err || { cat run.out run.err; fail "tammix run"; }
+tammix --cdrom=disc.cue MOVIE.MIX "$block" 40 15 >run.out 2>run.err || { cat run.out run.err; fail "tammix run"; }
 [ "$(tail -n 1 run.out)" = "Completed." ] || fail "the run ended with: $(tail -n 1 run.out)"
 [ ! -s run.err ] || fail "the run wrote to standard error: $(cat run.err)"
 [ ! -e DCT_DATA.TMP ] && [ ! -e ADPCMDAT.TMP ] || fail "the working files were left"

@@ -3,7 +3,7 @@
 # One version everywhere: every program's --version, the first usage line of
 # tammix (with --help and without arguments) and the manual page that quotes
 # that line all say the build's one version number.
-#   one_version_test.sh VERSION DOC_DIR TAMMIX MIXINFO MIXDECODE MKDISC MIXENC
+#   one_version_test.sh VERSION DOC_DIR TAMMIX MIXINFO MIXDECODE MKDISC MIXENC MIXPUT
 set -uo pipefail
 version=$1 doc=$2
 shift 2

@@ -3,7 +3,7 @@
 # Builds the Debian package from the build folder, unpacks it into a fresh
 # root with dpkg -x and uses only what was unpacked: the versions, mixinfo's
 # help, a test disc made and converted, the MIX file checked; and lintian
-# on the package finds no error.
+# on the package finds no error and no warning but one.
 #   package_test.sh CPACK BUILD VERSION WITH_DOS
 # WITH_DOS says "yes" when the build has the DOS program.
 set -euo pipefail
@@ -21,19 +21,23 @@ fail() {
 deb=$(ls "$work"/out/tammix_"$version"-*_*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || { ls -R "$work/out"; fail "no tammix_${version}-*.deb"; }
 
+# Each field is read whole before it is looked at: with pipefail, grep -q
+# leaving a pipe early could make dpkg-deb die of SIGPIPE and the check fail.
 for field in Package Version Depends Description; do
-  dpkg-deb -f "$deb" "$field" | grep -q . || fail "the package has no $field"
+  [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "the package has no $field"
 done
+depends=$(dpkg-deb -f "$deb" Depends)
 for library in libcdio zlib1g liblzma libflac libzstd libpng; do
-  dpkg-deb -f "$deb" Depends | grep -q "$library" || fail "Depends does not name $library: $(dpkg-deb -f "$deb" Depends)"
+  [[ "$depends" == *"$library"* ]] || fail "Depends does not name $library: $depends"
 done
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
 expected=()
 [ "$with_dos" = yes ] && expected+=(usr/share/tammix/TAMMIX.COM)
-for file in "${expected[@]}" usr/bin/tammix usr/bin/mixinfo usr/bin/mixdecode usr/bin/tammix-mkdisc \
+for file in "${expected[@]}" usr/bin/tammix usr/bin/mixinfo usr/bin/mixdecode usr/bin/mixput usr/bin/tammix-mkdisc \
             usr/share/man/man1/tammix.1.gz usr/share/man/man1/mixinfo.1.gz usr/share/man/man1/mixdecode.1.gz \
+            usr/share/man/man1/mixput.1.gz \
             usr/share/man/man1/tammix-mkdisc.1.gz \
             usr/share/doc/tammix/copyright usr/share/doc/tammix/changelog.Debian.gz; do
   [ -f "$root/$file" ] || fail "not in the package: $file"
@@ -42,6 +46,7 @@ done
 export PATH="$root/usr/bin:$PATH"
 [ "$(tammix --version)" = "tammix $version" ] || fail "tammix --version: $(tammix --version)"
 [ "$(mixdecode --version)" = "mixdecode (tammix) $version" ] || fail "mixdecode --version: $(mixdecode --version)"
+[ "$(mixput --version)" = "mixput (tammix) $version" ] || fail "mixput --version: $(mixput --version)"
 [ "$(tammix-mkdisc --version)" = "tammix-mkdisc (tammix) $version" ] || fail "tammix-mkdisc --version"
 mixinfo --help >"$work/help.txt" || fail "mixinfo --help"
 grep -q "mixinfo" "$work/help.txt" || fail "mixinfo --help printed: $(head -n 3 "$work/help.txt")"
@@ -60,12 +65,18 @@ status=0
 mixdecode SAMPLE.MIX --wav=SAMPLE.WAV >/dev/null 2>&1 || status=$?
 [ "$status" -le 1 ] && [ -s SAMPLE.WAV ] || fail "mixdecode SAMPLE.MIX --wav: status $status"
 
+# Every error fails the test, and every warning but the one an unofficial
+# package cannot avoid (its first changelog entry closes no Debian bug).
 if command -v lintian >/dev/null; then
-  lintian "$deb" >"$work/lintian.txt" 2>&1 || true
-  if grep -q '^E: ' "$work/lintian.txt"; then
+  status=0
+  lintian "$deb" >"$work/lintian.txt" 2>&1 || status=$?
+  grep -E '^[EW]: ' "$work/lintian.txt" | grep -v '^W: [^ ]* initial-upload-closes-no-bugs ' >"$work/lintian.found" || true
+  if [ -s "$work/lintian.found" ]; then
     cat "$work/lintian.txt"
-    fail "lintian finds errors"
+    fail "lintian finds errors or warnings: $(cut -d' ' -f3 "$work/lintian.found" | sort -u | tr '\n' ' ')"
   fi
+  # Status 1 stands for errors found; any other failure is lintian's own.
+  [ "$status" -eq 0 ] || { cat "$work/lintian.txt"; fail "lintian ended with status $status"; }
 else
   echo "lintian is not installed: the package was not linted"
 fi

@@ -10,7 +10,10 @@
 #             mixdecode and progress;
 #   progress  includes base and progress;
 #   disc      includes base, progress and disc: no program, nothing of MIX;
-#   host      includes base, core, progress, disc and host.
+#   host      includes base, core, progress, disc, host and mixinfo's reader
+#             (a batch checks the MIX files it finds before it skips them);
+#   mixput    includes base, core, progress, disc, the host's CD-ROM
+#             operations, mixinfo, mixdecode's MIX pieces and mixput.
 # and inside disc, only the table of formats includes a format's folder.
 # Run as: cmake -DSRC=<the src folder> -P check_includes.cmake
 if(NOT SRC)
@@ -26,7 +29,8 @@ set(allowed_mixinfo "base/;core/mix/mix_format.h;mixinfo/")
 set(allowed_mixdecode "base/;core/mix/mix_format.h;codec/;mixinfo/;mixdecode/;progress/")
 set(allowed_progress "base/;progress/")
 set(allowed_disc "base/;progress/;disc/")
-set(allowed_host "base/;core/;progress/;disc/;host/")
+set(allowed_host "base/;core/;progress/;disc/;host/;mixinfo/mix_reader.h;mixinfo/byte_source.h")
+set(allowed_mixput "base/;core/;progress/;disc/;host/cdrom_service.h;mixinfo/;mixdecode/mix_pieces.h;mixput/")
 
 file(GLOB_RECURSE sources RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp ${SRC}/*.in)
 set(broken "")
@@ -51,6 +55,8 @@ foreach(source ${sources})
     set(allowed ${allowed_disc})
   elseif(source MATCHES "^host/")
     set(allowed ${allowed_host})
+  elseif(source MATCHES "^mixput/")
+    set(allowed ${allowed_mixput})
   else()
     list(APPEND broken "${source}: a file outside the known layers")
     continue()

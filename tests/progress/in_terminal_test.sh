@@ -21,15 +21,16 @@ mkdir "$work/reference" "$work/terminal"
 "$mkdisc" --movie=frames=$frames,video=20000-40000,audio=526 "$work/disc" >"$work/made"
 block=$(sed -n 's/^block=\([0-9]*\) .*/\1/p' "$work/made")
 
-# The same run with standard output and standard error in files.
+# The same run with standard output and standard error in files. FPS 15
+# is the movie's pace: no note on standard error.
 (cd "$work/reference" &&
-  "$tammix" --cdrom=../disc.cue OUT.MIX "$block" $frames >../reference.out 2>../reference.err)
+  "$tammix" --cdrom=../disc.cue OUT.MIX "$block" $frames 15 >../reference.out 2>../reference.err)
 [ ! -s "$work/reference.err" ] || fail "redirected standard error is not empty: $(cat "$work/reference.err")"
 
 mkfifo "$work/terminal/OUT.MIX"
 cat >"$work/run.sh" <<EOF
 cd '$work/terminal'
-'$tammix' --cdrom=../disc.cue OUT.MIX $block $frames
+'$tammix' --cdrom=../disc.cue OUT.MIX $block $frames 15
 echo "[exit \$?]"
 exec sleep 600
 EOF

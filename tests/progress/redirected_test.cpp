@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // With standard error not a terminal a run shows no progress at all: its
-// standard error stays empty and its standard output holds its own lines.
+// standard error holds only its notes and its standard output its own lines.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -24,7 +24,9 @@ TEST(ProgressRedirected, AddsNothingToEitherStream)
     ProcessResult run =
         run_process({TAMMIX_BIN, "--cdrom=disc.cue", "OUT.MIX", std::to_string(block), "400"}, folder.path());
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.err, "");
+    // Only the note that the estimated rate does not fit the mono sound.
+    EXPECT_EQ(run.err, "tammix: at FPS 30 the pictures last 13.33 s and the mono sound (15780 Hz, code 3) 26.67 s: "
+                       "for mono sound give FPS 15\n");
     std::regex own_lines("start=1 end=2 total=[0-9]+\n" + std::to_string(block) +
                          "\nCD-ROM analyzing & extracting\\.\\.\\.\n"
                          "RAINBOW block number=[0-9]+\nFPS=30\nMIX file making\\.\\.\\.\nCompleted\\.\n");

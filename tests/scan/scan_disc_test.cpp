@@ -84,13 +84,13 @@ TEST(ScanDisc, ListsEveryMovieOfAMixedDiscAndNothingElse)
     EXPECT_EQ(scan.out.find("back to back"), std::string::npos) << scan.out;
     ASSERT_EQ(rows.size(), 6u);
 
+    // The rates at which the pictures last as long as the sound in mono:
+    // 15,780 Hz over two samples a byte of 526, 1,052 (7.5), 2,104 (3.75),
+    // 263 and 4,208 (1.875) bytes a frame; no sound: no rate to estimate.
+    const std::vector<std::string> extras[] = {{"15"}, {"8"}, {"4"}, {"30"}, {"2"}, {"30", "0"}};
     for (size_t i = 0; i < rows.size(); ++i) {
         std::string file = "MOVIE" + std::to_string(i + 1) + ".MIX";
-        std::vector<std::string> extra;
-        if (i == 5) {
-            extra = {"30", "0"};  // no sound: no rate to estimate
-        }
-        expect_same_mix(folder, "disc.cue", rows[i].command, file, disc.movies[i], extra);
+        expect_same_mix(folder, "disc.cue", rows[i].command, file, disc.movies[i], extras[i]);
     }
     // The stereo reading of movie 2, as its note gives it.
     std::string note = note_line(scan.out, "MOVIE2.MIX: the audio chunks could also be stereo");
@@ -114,8 +114,8 @@ TEST(ScanDisc, BackToBackMoviesWithTheSameAudioAreNamedAsSuch)
     EXPECT_FALSE(note.empty()) << scan.out;
     std::vector<std::string> parts = indented_lines(scan.out);
     ASSERT_EQ(parts.size(), 2u) << scan.out;
-    expect_same_mix(folder, "disc.cue", parts[0], "MOVIE1-1.MIX", disc.movies[0], {});
-    expect_same_mix(folder, "disc.cue", parts[1], "MOVIE1-2.MIX", disc.movies[1], {});
+    expect_same_mix(folder, "disc.cue", parts[0], "MOVIE1-1.MIX", disc.movies[0], {"15"});
+    expect_same_mix(folder, "disc.cue", parts[1], "MOVIE1-2.MIX", disc.movies[1], {"15"});
 }
 
 TEST(ScanDisc, ZeroFilledIsoImage)
@@ -130,7 +130,8 @@ TEST(ScanDisc, ZeroFilledIsoImage)
     std::vector<Listed> rows = table_rows(scan.out);
     EXPECT_EQ(placed_of(rows), disc.movies) << scan.out;
     ASSERT_EQ(rows.size(), 4u);
-    expect_same_mix(folder, "disc.iso", rows[3].command, "MOVIE4.MIX", disc.movies[3], {});
+    // 32,767 bytes a frame last 4 s in mono: FPS 1, the least there is.
+    expect_same_mix(folder, "disc.iso", rows[3].command, "MOVIE4.MIX", disc.movies[3], {"1"});
 }
 
 TEST(ScanDisc, NoMovieNoCandidate)
@@ -181,7 +182,7 @@ TEST(ScanDisc, SourceNamesThatNeedQuoting)
     ASSERT_EQ(scan.status, 0) << scan.err;
     std::vector<Listed> rows = table_rows(scan.out);
     ASSERT_EQ(rows.size(), 1u) << scan.out;
-    expect_same_mix(folder, name, rows[0].command, "MOVIE1.MIX", disc.movies[0], {});
+    expect_same_mix(folder, name, rows[0].command, "MOVIE1.MIX", disc.movies[0], {"15"});
 }
 
 TEST(ScanDisc, SourceThatCannotBeRead)
@@ -198,9 +199,15 @@ TEST(ScanDisc, SourceThatCannotBeRead)
         folder, "disc", {"--mode=mode2", "--data-sectors=1000", "--movie=at=10,frames=20", "--movie=at=800,frames=20"});
     const long bad_sector = 1000;  // LSN, also the sector's place in the single BIN
     {
+        // Both copies of the subheader's submode byte say Form 2, and the
+        // bytes after the EDC are a Form 2 sector's data, not parity.
         std::fstream bin(folder / "disc.bin", std::ios::in | std::ios::out | std::ios::binary);
-        bin.seekp(bad_sector * 2352 + 18);  // the subheader's submode byte
+        bin.seekp(bad_sector * 2352 + 18);
         bin.put(0x20);
+        bin.seekp(bad_sector * 2352 + 22);
+        bin.put(0x20);
+        bin.seekp(bad_sector * 2352 + 2076);
+        bin << std::string(2352 - 2076, '\x5A');
     }
     ProcessResult scan = run_tammix(folder.path(), {"--cdrom=disc.cue", "--scan"});
     EXPECT_EQ(scan.status, 1);

@@ -17,6 +17,7 @@ Candidate candidate(int32_t block, uint32_t frames, uint32_t vmin, uint32_t vmax
     c.video_min = vmin;
     c.video_max = vmax;
     c.audio_min = c.audio_max = c.first_audio = audio;
+    c.audio_total = uint64_t{frames} * audio;
     return c;
 }
 
@@ -37,8 +38,9 @@ TEST(ScanTable, RowsLookLikeTheExample)
     std::vector<std::string> lines = split_lines(scan_table(outcome_of({candidate(12345, 600, 1204, 9812, 526)})));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "block  frames  video bytes/frame  audio bytes/frame  fps  command");
-    EXPECT_EQ(lines[1], "12345     600  1,204 - 9,812      526                30   "
-                        "tammix --cdrom=game.cue MOVIE1.MIX 12345 600");
+    // 526 bytes of mono sound a frame last 1/15 s: FPS 15.
+    EXPECT_EQ(lines[1], "12345     600  1,204 - 9,812      526                15   "
+                        "tammix --cdrom=game.cue MOVIE1.MIX 12345 600 15");
     EXPECT_EQ(lines[2], "");
     EXPECT_EQ(lines[3], "1 candidate, found by structure (frame records that chain for at least 8 frames), "
                         "not read from a table of contents.");
@@ -48,11 +50,12 @@ TEST(ScanTable, ColumnsWidenAndNumbersAlignRight)
 {
     Candidate wide = candidate(250450, 4000, 200, 29994, 2104);
     wide.audio_max = 2108;
+    wide.audio_total += 4000 * 4;  // 2,108 bytes a frame: 3.74 frames a second, as 2,104 give
     std::vector<std::string> lines =
         split_lines(scan_table(outcome_of({candidate(466, 40, 1135, 8960, 526), wide}, nullptr)));
     EXPECT_EQ(lines[0], " block  frames  video bytes/frame  audio bytes/frame  fps  command");
-    EXPECT_EQ(lines[1], "   466      40  1,135 - 8,960      526                30   tammix MOVIE1.MIX 466 40");
-    EXPECT_EQ(lines[2], "250450    4000  200 - 29,994       2,104 - 2,108      8    tammix MOVIE2.MIX 250450 4000");
+    EXPECT_EQ(lines[1], "   466      40  1,135 - 8,960      526                15   tammix MOVIE1.MIX 466 40 15");
+    EXPECT_EQ(lines[2], "250450    4000  200 - 29,994       2,104 - 2,108      4    tammix MOVIE2.MIX 250450 4000 4");
 }
 
 TEST(ScanTable, Thousands)
@@ -70,7 +73,7 @@ TEST(ScanTable, NotesSayWhereTheStructureLeavesAChoice)
     Candidate stereo = candidate(200, 30, 1000, 2000, 1052);
     stereo.stereo_fit = true;
     Candidate joined = candidate(300, 19, 1000, 2000, 526);
-    joined.splits.push_back(SplitPlace{9, 311});
+    joined.splits.push_back(SplitPlace{9, 311, 9 * 526});
     Candidate long_one = candidate(400, 40000, 1000, 2000, 526);
     std::string text = scan_table(outcome_of({silent, stereo, joined, long_one}));
 
@@ -79,12 +82,12 @@ TEST(ScanTable, NotesSayWhereTheStructureLeavesAChoice)
     EXPECT_NE(text.find("if the sound is stereo: tammix --cdrom=game.cue MOVIE2.MIX 200 30 15 11\n"),
               std::string::npos);
     EXPECT_NE(text.find("MOVIE3.MIX may be 2 movies back to back: at block 311 (after 9 frames)"), std::string::npos);
-    EXPECT_NE(text.find("\n  tammix --cdrom=game.cue MOVIE3-1.MIX 300 9\n"
-                        "  tammix --cdrom=game.cue MOVIE3-2.MIX 311 10\n"),
+    EXPECT_NE(text.find("\n  tammix --cdrom=game.cue MOVIE3-1.MIX 300 9 15\n"
+                        "  tammix --cdrom=game.cue MOVIE3-2.MIX 311 10 15\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("40000  1,000 - 2,000"), std::string::npos);
-    EXPECT_NE(text.find("MOVIE4.MIX 400 32766\n"), std::string::npos) << "a run takes 32,766 frames at most";
+    EXPECT_NE(text.find("MOVIE4.MIX 400 32766 15\n"), std::string::npos) << "a run takes 32,766 frames at most";
     EXPECT_NE(text.find("MOVIE4.MIX: 40,000 frames are more than one run converts"), std::string::npos);
 }
 
@@ -116,7 +119,7 @@ TEST(ScanTable, SourceNamesAreQuotedForTheShell)
     EXPECT_EQ(shell_word("--cdrom=it's.cue"), "'--cdrom=it'\\''s.cue'");
 
     std::string text = scan_table(outcome_of({candidate(466, 40, 1135, 8960, 526)}, "bad\nname.cue"));
-    EXPECT_NE(text.find("tammix --cdrom=SOURCE MOVIE1.MIX 466 40\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("tammix --cdrom=SOURCE MOVIE1.MIX 466 40 15\n"), std::string::npos) << text;
     EXPECT_NE(text.find("put it in place of SOURCE"), std::string::npos);
 }
 

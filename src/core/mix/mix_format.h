@@ -55,6 +55,16 @@ inline bool sound_mode_is_stereo(uint8_t sound_mode)
     return (sound_mode & SOUND_STEREO_BIT) != 0;
 }
 
+// The sampling rate in Hz of the rate bits: 1 to 4 give 3945, 7890, 15780
+// and 31560; 0 (no sound) and the unlisted 5 to 7 give 0. The sound is
+// 4-bit ADPCM: a mono byte holds two samples, a stereo byte (of the chunk,
+// both channels together) one sample pair.
+inline uint32_t sound_rate_hz(uint8_t sound_mode)
+{
+    const uint32_t bits = sound_mode & SOUND_RATE_BITS;
+    return bits >= 1 && bits <= 4 ? 3945u << (bits - 1) : 0;
+}
+
 inline uint8_t mix_sound_mode_byte(uint8_t sound_mode)
 {
     return static_cast<uint8_t>((sound_mode & SOUND_RATE_BITS) |

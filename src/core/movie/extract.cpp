@@ -1,19 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/movie/extract.h"
 
-#include "base/byte_order.h"
 #include "base/print.h"
+#include "core/movie/frame_record.h"
 #include "core/movie/temp_files.h"
-
-static uint16_t read_le16(SectorStream* stream)
-{
-    uint8_t bytes[2];
-    for (uint8_t& byte : bytes) {
-        byte = stream_peek(stream);
-        stream_skip(stream, 1);
-    }
-    return get_le16(bytes);
-}
 
 static SysFile* create_temp(const char* name)
 {
@@ -57,12 +47,11 @@ ExtractedFiles extract_frames(SectorStream* stream, int32_t total_frames)
     print_line("CD-ROM analyzing & extracting...");
     uint32_t frames = static_cast<uint32_t>(total_frames);
     for (uint32_t i = 0; i < frames; ++i) {
-        uint16_t video_size = read_le16(stream);
-        uint16_t audio_size = read_le16(stream);
-        sys_table_set(VIDEO_SIZE_TABLE, i, video_size);
-        sys_table_set(AUDIO_SIZE_TABLE, i, audio_size);
-        stream_copy(stream, video, video_size);
-        stream_copy(stream, audio, audio_size);
+        const FrameSizes sizes = read_frame_header(stream);
+        sys_table_set(VIDEO_SIZE_TABLE, i, sizes.video);
+        sys_table_set(AUDIO_SIZE_TABLE, i, sizes.audio);
+        stream_copy(stream, video, sizes.video);
+        stream_copy(stream, audio, sizes.audio);
         sys_progress(PROGRESS_EXTRACT, i + 1, frames);
     }
 

@@ -8,6 +8,7 @@
 #include "core/mix/mix_writer.h"
 #include "core/movie/extract.h"
 #include "core/movie/fps.h"
+#include "core/movie/movie_notes.h"
 #include "core/movie/rainbow.h"
 #include "core/movie/temp_files.h"
 #include "core/run/command_line.h"
@@ -69,6 +70,7 @@ int run_conversion(int argc, char** argv)
         }
         fps = estimate_fps(first_audio);
     }
+    note_pace(static_cast<uint32_t>(settings.total_frames), settings.sound_mode, fps);
 
     // 8. The MIX file, complete only once it is closed without a failure;
     // then the temporary files are closed and deleted.
@@ -87,5 +89,6 @@ int run_conversion(int argc, char** argv)
 
     // 9.
     print_line("Completed.");
+    note_frames_without_video(movie.total_frames);
     return 0;
 }

@@ -2,14 +2,18 @@
 #include "disc/ccd/ccd_sheet.h"
 
 #include <ctype.h>
-#include <errno.h>
-#include <stdlib.h>
+
+#include <set>
+#include <utility>
+
+#include "disc/sheet_number.h"
 
 namespace {
 
 struct Field {
     std::string key;  // upper case, inner blanks as one space
     std::string value;
+    int line;
 };
 
 // One [name] and the KEY=VALUE lines under it.
@@ -49,18 +53,12 @@ std::string normal(const std::string& text)
 // A whole decimal number (with an optional minus) or 0x-prefixed hex.
 bool parse_long(const std::string& text, long* value)
 {
-    if (text.empty() || isspace(static_cast<unsigned char>(text[0])) || text[0] == '+') {
+    int64_t number;
+    if (!read_sheet_number(text, -INT64_MAX, INT64_MAX, &number, SHEET_DECIMAL_OR_HEX)) {
         return false;
     }
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const char* digits = text.c_str() + (hex ? 2 : 0);
-    if (hex && !isxdigit(static_cast<unsigned char>(*digits))) {
-        return false;
-    }
-    char* end;
-    errno = 0;
-    *value = strtol(digits, &end, hex ? 16 : 10);
-    return errno == 0 && end != digits && *end == '\0';
+    *value = static_cast<long>(number);
+    return true;
 }
 
 // "WORD N" into its word and number; a title without a number gets -1.
@@ -77,6 +75,10 @@ bool split_title(const std::string& title, Section* section)
 
 bool read_sections(const std::string& text, std::vector<Section>* sections, std::string* why)
 {
+    // What is already given, looked up in a sorted set: a sheet may hold
+    // tens of thousands of sections or keys.
+    std::set<std::pair<std::string, long>> titles;
+    std::set<std::string> keys;  // of the last section
     size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     for (int line = 1; at < text.size(); line++) {
         size_t end = text.find('\n', at);
@@ -100,12 +102,11 @@ bool read_sections(const std::string& text, std::vector<Section>* sections, std:
                 *why = "it does not begin with [CloneCD]";
                 return false;
             }
-            for (const Section& other : *sections) {
-                if (other.word == section.word && other.number == section.number) {
-                    *why = where + "[" + section.title + "] appears twice";
-                    return false;
-                }
+            if (!titles.insert({section.word, section.number}).second) {
+                *why = where + "[" + section.title + "] appears twice";
+                return false;
             }
+            keys.clear();
             sections->push_back(section);
             continue;
         }
@@ -124,12 +125,10 @@ bool read_sections(const std::string& text, std::vector<Section>* sections, std:
             *why = where + "'" + words + "' is neither a [section] nor KEY=VALUE";
             return false;
         }
-        Field field{normal(words.substr(0, equals)), trim(words.substr(equals + 1))};
-        for (const Field& other : section.fields) {
-            if (other.key == field.key) {
-                *why = where + "[" + section.title + "] gives " + field.key + " twice";
-                return false;
-            }
+        Field field{normal(words.substr(0, equals)), trim(words.substr(equals + 1)), line};
+        if (!keys.insert(field.key).second) {
+            *why = where + "[" + section.title + "] gives " + field.key + " twice";
+            return false;
         }
         section.fields.push_back(field);
     }
@@ -154,17 +153,17 @@ const Field* find_field(const Section& section, const std::string& key)
 bool get_number(const Section& section, const char* key, long min, long max, bool required, long* value,
                 std::string* why, bool* present = nullptr)
 {
-    const std::string name = "[" + section.title + "] ";
     const Field* field = find_field(section, normal(key));
     if (present != nullptr) {
         *present = field != nullptr;
     }
     if (field == nullptr) {
         if (required) {
-            *why = name + "has no " + key;
+            *why = "[" + section.title + "] has no " + key;
         }
         return !required;
     }
+    const std::string name = "line " + std::to_string(field->line) + ": [" + section.title + "] ";
     if (!parse_long(field->value, value)) {
         *why = name + key + "='" + field->value + "' is not a number";
         return false;

@@ -6,6 +6,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "disc/checked_math.h"
+
 namespace {
 
 enum { MAP_HEADER_SIZE = 16, SYMBOLS = 16, MAX_CODE_BITS = 8, LENGTH_FIELD_BITS = 4 };
@@ -237,7 +239,7 @@ bool decode_chd_map(const uint8_t* map, size_t size, const ChdHeader& header, st
         return false;
     }
     const uint64_t stream_bytes = get_be32(map);
-    uint64_t cur = get_be(map + 4, 6);
+    int64_t cur = static_cast<int64_t>(get_be(map + 4, 6));  // 48 bits
     const uint16_t map_crc = static_cast<uint16_t>(get_be(map + 10, 2));
     const int length_bits = map[12], self_bits = map[13], parent_bits = map[14];
     if (stream_bytes > size - MAP_HEADER_SIZE) {
@@ -270,10 +272,13 @@ bool decode_chd_map(const uint8_t* map, size_t size, const ChdHeader& header, st
             // A stored hunk: its length (a raw one is a whole hunk), its CRC.
             e.type = types[i];
             e.length = types[i] == CHD_HUNK_RAW ? header.hunk_bytes : in.take(length_bits);
-            e.offset = cur;
+            e.offset = static_cast<uint64_t>(cur);
             e.crc = static_cast<uint16_t>(in.take(16));
             e.checked = true;
-            cur += e.length;
+            if (!checked_add(cur, e.length, &cur)) {
+                *why = "its map places " + hunk_name(i) + " past any file";
+                return false;
+            }
             break;
         case CHD_HUNK_SELF:
             e.type = CHD_HUNK_SELF;

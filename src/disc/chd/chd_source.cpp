@@ -75,13 +75,49 @@ public:
         if (frame == nullptr) {
             return false;
         }
-        return take_user_data(frame, *disc.tracks[find_extent(disc, lsn)->track].format, out, why);
+        int mended = 0;
+        if (!take_user_data(frame, *disc.tracks[find_extent(disc, lsn)->track].format, out, &mended, why)) {
+            return false;
+        }
+        if (mended > 0) {
+            report_mended_sector(lsn, name.c_str(), mended);
+        }
+        return true;
+    }
+
+    // Each frame's sector, whose sync and parity the decoder has put back;
+    // audio turned from the CHD's big-endian samples to little-endian.
+    bool read_stored(int32_t lsn, int32_t count, uint8_t* out, std::string* why) override
+    {
+        const LaidExtent* extent = find_extent(disc, lsn);
+        if (extent == nullptr || extent->file < 0 || count > extent->count - (lsn - extent->first)) {
+            *why = "sector " + std::to_string(lsn) + " is not stored in the CHD";
+            return false;
+        }
+        const SectorFormat& format = *disc.tracks[extent->track].format;
+        for (int32_t i = 0; i < count; i++, out += format.size) {
+            std::string reason;
+            const uint8_t* frame = frame_of(lsn + i, &reason);
+            if (frame == nullptr) {
+                *why = "sector " + std::to_string(lsn + i) + ": " + reason;
+                return false;
+            }
+            memcpy(out, frame, format.size);
+            if (!sector_is_data(format)) {
+                swap_sample_bytes(out, format.size);
+            }
+        }
+        return true;
     }
 
     // The decoded bytes of hunk i, or nullptr with *why.
     const uint8_t* load_hunk(uint32_t i, std::string* why)
     {
         const uint32_t asked = i;
+        if (i >= map.size()) {
+            *why = "its hunk " + std::to_string(i) + " lies past its map of " + std::to_string(map.size());
+            return nullptr;
+        }
         while (map[i].type == CHD_HUNK_SELF) {
             i = static_cast<uint32_t>(map[i].offset);  // always an earlier hunk, as the map was checked
         }
@@ -143,8 +179,8 @@ public:
     }
 
     // The INDEX 01 sector of every data track must be what the track's
-    // type says; a hunk that cannot be read is left to the read that
-    // meets it.
+    // type says; a hunk that cannot be read, or a sector whose EDC fails,
+    // is left to the read that meets it.
     bool check_tracks(std::string* why)
     {
         for (const LaidTrack& track : disc.tracks) {
@@ -153,8 +189,7 @@ public:
             }
             std::string reason;
             const uint8_t* frame = frame_of(track.index1, &reason);
-            uint8_t data[2048];
-            if (frame != nullptr && !take_user_data(frame, *track.format, data, &reason) &&
+            if (frame != nullptr && !sector_is_of_format(frame, *track.format, &reason) &&
                 reason.compare(0, 3, "it ") == 0 && reason != "it is a Mode 2 Form 2 sector") {
                 *why = "track " + std::to_string(track.number) + " is said to be " + track.format->name +
                        ", but its sector " + std::to_string(track.index1) + " is not: " + reason.substr(3);

@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include "disc/chd/chd_map.h"
+#include "disc/checked_math.h"
+#include "disc/sheet_number.h"
 
 namespace {
 
@@ -39,42 +41,56 @@ bool known_subtype(const char* s)
 
 bool parse_chd_track(const std::string& text, bool with_gaps, ChdTrack* track, std::string* why)
 {
-    char type[32], subtype[32], pregap_type[32] = "", pregap_subtype[32] = "NONE";
-    int end = -1, fields;
+    // The fields in the order chdman writes them, one space apart; the
+    // older form ends after FRAMES.
+    static const char* const KEYS[] = {"TRACK", "TYPE", "SUBTYPE", "FRAMES", "PREGAP", "PGTYPE", "PGSUB", "POSTGAP"};
+    const size_t count = with_gaps ? 8 : 4;
+    std::string value[8] = {"", "", "", "", "0", "", "NONE", "0"};
     *track = ChdTrack();
-    if (with_gaps) {
-        fields = sscanf(text.c_str(),
-                        "TRACK:%d TYPE:%31s SUBTYPE:%31s FRAMES:%d PREGAP:%d PGTYPE:%31s PGSUB:%31s "
-                        "POSTGAP:%d%n",
-                        &track->number, type, subtype, &track->frames, &track->pregap, pregap_type, pregap_subtype,
-                        &track->postgap, &end);
-        fields = fields == 8 ? 8 : -1;
-    } else {
-        fields = sscanf(text.c_str(), "TRACK:%d TYPE:%31s SUBTYPE:%31s FRAMES:%d%n", &track->number, type, subtype,
-                        &track->frames, &end);
-        fields = fields == 4 ? 8 : -1;
+    size_t at = 0;
+    for (size_t k = 0; k < count; k++) {
+        const size_t key_size = strlen(KEYS[k]);
+        const size_t end = k + 1 < count ? text.find(' ', at) : text.size();
+        if (end == std::string::npos || text.compare(at, key_size, KEYS[k]) != 0 || text[at + key_size] != ':') {
+            *why = "its track metadata '" + text + "' is not in the form chdman writes";
+            return false;
+        }
+        value[k] = text.substr(at + key_size + 1, end - at - key_size - 1);
+        at = end + 1;
     }
-    if (fields != 8 || end != static_cast<int>(text.size())) {
-        *why = "its track metadata '" + text + "' is not in the form chdman writes";
-        return false;
+    const struct {
+        int field;
+        int64_t min, max;
+        int* out;
+    } numbers[] = {{0, 1, MAX_TRACKS, &track->number},
+                   {3, 0, CHD_MAX_FRAMES, &track->frames},
+                   {4, 0, CHD_MAX_FRAMES, &track->pregap},
+                   {7, 0, CHD_MAX_FRAMES, &track->postgap}};
+    for (const auto& n : numbers) {
+        int64_t number;
+        if (!read_sheet_number(value[n.field], n.min, n.max, &number)) {
+            *why = "its track metadata '" + text + "' gives " + KEYS[n.field] + ":" + value[n.field] +
+                   ", not a number from " + std::to_string(n.min) + " to " + std::to_string(n.max);
+            return false;
+        }
+        *n.out = static_cast<int>(number);
     }
     for (const TypeName& t : TYPES) {
-        if (strcmp(type, t.name) == 0) {
+        if (value[1] == t.name) {
             track->format = t.format;
         }
     }
     const std::string name = "track " + std::to_string(track->number);
     if (track->format == nullptr) {
-        *why = name + " has the unknown type '" + type + "'";
+        *why = name + " has the unknown type '" + value[1] + "'";
         return false;
     }
-    if (!known_subtype(subtype) || !known_subtype(pregap_subtype)) {
+    if (!known_subtype(value[2].c_str()) || !known_subtype(value[6].c_str())) {
         *why = name + " has an unknown subcode type";
         return false;
     }
-    track->pregap_stored = pregap_type[0] == 'V';
-    if (track->number < 1 || track->number > MAX_TRACKS || track->pregap < 0 || track->postgap < 0 ||
-        track->frames - (track->pregap_stored ? track->pregap : 0) < 1) {
+    track->pregap_stored = value[5][0] == 'V';
+    if (track->frames - (track->pregap_stored ? track->pregap : 0) < 1) {
         *why = "its track metadata '" + text + "' is not possible";
         return false;
     }
@@ -93,15 +109,17 @@ bool read_chd_tracks(int fd, int64_t file_size, const ChdHeader& header, std::ve
             *why = "its metadata chain does not end";
             return false;
         }
-        if (at + ENTRY_HEADER > static_cast<uint64_t>(file_size) ||
-            chd_read_at(fd, head, ENTRY_HEADER, static_cast<int64_t>(at)) != ENTRY_HEADER) {
+        // The entry's header and its text must lie inside the file.
+        int64_t start, text_end;
+        if (!checked_signed(at, &start) || !checked_add(start, ENTRY_HEADER, &text_end) || text_end > file_size ||
+            chd_read_at(fd, head, ENTRY_HEADER, start) != ENTRY_HEADER) {
             *why = "its metadata runs past the end of the file (cut short?)";
             return false;
         }
         const uint32_t tag = get_be32(head);
         const uint32_t length = static_cast<uint32_t>(get_be(head + 5, 3));
         const uint64_t next = get_be(head + 8, 8);
-        if (at + ENTRY_HEADER + length > static_cast<uint64_t>(file_size)) {
+        if (!checked_add(text_end, length, &text_end) || text_end > file_size) {
             *why = "its metadata runs past the end of the file (cut short?)";
             return false;
         }
@@ -115,8 +133,8 @@ bool read_chd_tracks(int fd, int64_t file_size, const ChdHeader& header, std::ve
         }
         if (tag == TAG_CHT2 || tag == TAG_CHTR) {
             char text[MAX_TRACK_TEXT + 1] = {0};
-            if (length > MAX_TRACK_TEXT || chd_read_at(fd, text, length, static_cast<int64_t>(at + ENTRY_HEADER)) !=
-                                               static_cast<ssize_t>(length)) {
+            if (length > MAX_TRACK_TEXT ||
+                chd_read_at(fd, text, length, start + ENTRY_HEADER) != static_cast<ssize_t>(length)) {
                 *why = "its track metadata cannot be read";
                 return false;
             }
@@ -150,10 +168,20 @@ bool lay_out_chd(const std::vector<ChdTrack>& tracks, const ChdHeader& header, c
     layout->files.push_back({path, 0, static_cast<int64_t>(header.logical_bytes)});
     layout->held.push_back(path);
     int64_t lsn = 0;
-    uint64_t frame = 0;  // the CHD frame of the track's first stored one
+    int64_t frame = 0;  // the CHD frame of the track's first stored one
+    const int64_t frames_held = static_cast<int64_t>(header.logical_bytes / CHD_FRAME_SIZE);
     for (size_t i = 0; i < tracks.size(); i++) {
         const ChdTrack& t = tracks[i];
         const int stored_pregap = t.pregap_stored ? t.pregap : 0;
+        // Every track is padded to 4 frames; its frames must all lie in
+        // the CHD's data, so that every hunk they name is in its map.
+        int64_t next_frame;
+        if (!checked_add(frame, (static_cast<int64_t>(t.frames) + 3) / 4 * 4, &next_frame) ||
+            next_frame > frames_held) {
+            *why = "its tracks need more frames than the " + std::to_string(frames_held) + " it holds (track " +
+                   std::to_string(t.number) + " ends past them)";
+            return false;
+        }
         LaidTrack laid;
         laid.number = t.number;
         laid.format = t.format;
@@ -165,19 +193,13 @@ bool lay_out_chd(const std::vector<ChdTrack>& tracks, const ChdHeader& header, c
             return false;
         }
         laid.index1 = static_cast<int32_t>(lsn + stored_pregap);
-        if (!add_extent(layout, &lsn, t.frames, static_cast<int>(i), 0, static_cast<int64_t>(frame * CHD_FRAME_SIZE),
-                        why) ||
+        if (!add_extent(layout, &lsn, t.frames, static_cast<int>(i), 0, frame * CHD_FRAME_SIZE, why) ||
             !add_extent(layout, &lsn, t.postgap, static_cast<int>(i), -1, 0, why)) {
             return false;
         }
         laid.end = static_cast<int32_t>(lsn);
         layout->tracks.push_back(laid);
-        frame += (static_cast<uint64_t>(t.frames) + 3) / 4 * 4;  // every track is padded to 4 frames
-    }
-    if (frame * CHD_FRAME_SIZE > header.logical_bytes) {
-        *why = "its tracks need " + std::to_string(frame) + " frames, but it holds " +
-               std::to_string(header.logical_bytes / CHD_FRAME_SIZE);
-        return false;
+        frame = next_frame;
     }
     layout->leadout = static_cast<int32_t>(lsn);
     return true;

@@ -3,6 +3,8 @@
 
 #include <strings.h>
 
+#include "disc/sheet_number.h"
+
 namespace {
 
 // Words of one line: bare words, or "quoted" ones that may hold blanks.
@@ -40,15 +42,12 @@ bool is(const std::string& word, const char* keyword)
     return strcasecmp(word.c_str(), keyword) == 0;
 }
 
-// mm:ss:ff, frames 0..74 and seconds 0..59; -1 when it is not one.
+// mm:ss:ff in frames; -1 when it is not one.
 long read_msf(const std::string& text)
 {
-    unsigned m, s, f;
-    char tail;
-    if (sscanf(text.c_str(), "%u:%u:%u%c", &m, &s, &f, &tail) != 3 || s > 59 || f > 74 || m > 99) {
-        return -1;
-    }
-    return (static_cast<long>(m) * 60 + s) * 75 + f;
+    int64_t frames;
+    std::string ignored;
+    return read_sheet_msf(text, &frames, &ignored) ? static_cast<long>(frames) : -1;
 }
 
 const SectorFormat* format_named(const std::string& mode)
@@ -138,9 +137,8 @@ struct Reader {
             *why = "TRACK before any FILE";
             return false;
         }
-        unsigned number;
-        char tail;
-        if (w.size() != 3 || sscanf(w[1].c_str(), "%u%c", &number, &tail) != 1 || number < 1 || number > 99) {
+        int64_t number;
+        if (w.size() != 3 || !read_sheet_number(w[1], 1, 99, &number)) {
             *why = "TRACK needs a number from 1 to 99 and a mode";
             return false;
         }
@@ -185,9 +183,8 @@ struct Reader {
             (is(w[0], "PREGAP") ? t.pregap : t.postgap) = frames;
             return true;
         }
-        unsigned number;
-        char tail;
-        if (sscanf(w[1].c_str(), "%u%c", &number, &tail) != 1 || number > 99) {
+        int64_t number;
+        if (!read_sheet_number(w[1], 0, 99, &number)) {
             *why = "INDEX needs a number from 0 to 99";
             return false;
         }

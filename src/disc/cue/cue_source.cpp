@@ -30,6 +30,7 @@ bool place_file(const CueSheet& sheet, size_t index, const std::string& path, Im
     file->path = path;
     file->data_start = 0;
     file->data_size = size;
+    file->big_endian_audio = sheet.files[index].type == CUE_MOTOROLA;
     bool ok = true;
     if (sheet.files[index].type == CUE_WAVE) {
         ok = find_wave_samples(fd, size, &file->data_start, &file->data_size, why);

@@ -4,6 +4,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "disc/checked_math.h"
+#include "disc/sheet_number.h"
+
 namespace {
 
 enum { AUDIO_BLOCK = 2352, SAMPLE_BYTES = 4, MAX_TRACKS = 99 };
@@ -17,7 +20,7 @@ enum TokenKind { WORD, NUMBER, MSF, STRING, OFFSET, PUNCT, END };
 struct Token {
     TokenKind kind;
     int line;
-    std::string text;   // WORD, STRING (unquoted), PUNCT
+    std::string text;   // WORD, STRING (unquoted), PUNCT; NUMBER and MSF as written
     int64_t value = 0;  // NUMBER, OFFSET; MSF in frames
 };
 
@@ -36,19 +39,14 @@ bool is_word_char(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || is_digit(c) || c == '_';
 }
 
-// Digits from text[*i] on; false when there are none or too many.
-bool scan_number(const std::string& text, size_t* i, int64_t* value)
+// The digits from text[*i] on.
+std::string scan_digits(const std::string& text, size_t* i)
 {
     const size_t first = *i;
-    *value = 0;
     while (*i < text.size() && is_digit(text[*i])) {
-        *value = *value * 10 + (text[*i] - '0');
-        if (*value > MAX_NUMBER) {
-            return false;
-        }
         ++*i;
     }
-    return *i > first;
+    return text.substr(first, *i - first);
 }
 
 // A quoted string from the opening quote at text[*i]. cdrdao knows two
@@ -116,42 +114,39 @@ bool tokenize(const std::string& text, std::vector<Token>* tokens, std::string* 
         } else if (c == '#') {
             Token t = {OFFSET, line, ""};
             i++;
-            if (!scan_number(text, &i, &t.value)) {
+            const std::string digits = scan_digits(text, &i);
+            if (digits.empty()) {
                 *why = at_line(line, "'#' must be followed by a byte offset");
+                return false;
+            }
+            if (!read_sheet_number(digits, 0, MAX_NUMBER, &t.value)) {
+                *why = at_line(line, "the offset #" + digits + " is too large");
                 return false;
             }
             tokens->push_back(t);
         } else if (is_digit(c)) {
             // A number, or mm:ss:ff.
-            Token t = {NUMBER, line, ""};
-            int64_t part[3] = {0, 0, 0};
-            int parts = 0;
-            bool ok = true;
-            do {
-                if (parts > 0) {
-                    i++;  // the colon
-                }
-                ok = scan_number(text, &i, &part[parts]) && ok;
+            Token t = {NUMBER, line, scan_digits(text, &i)};
+            int parts = 1;
+            while (parts < 3 && i + 1 < text.size() && text[i] == ':' && is_digit(text[i + 1])) {
+                i++;
+                t.text += ":" + scan_digits(text, &i);
                 parts++;
-            } while (ok && parts < 3 && i + 1 < text.size() && text[i] == ':' && is_digit(text[i + 1]));
-            if (!ok) {
-                *why = at_line(line, "a number is too large");
-                return false;
             }
-            if (parts == 3) {
-                if (part[1] >= 60 || part[2] >= 75) {
-                    *why = at_line(line, part[1] >= 60 ? "the seconds of mm:ss:ff must be below 60"
-                                                       : "the frames of mm:ss:ff must be below 75");
-                    return false;
-                }
-                t.kind = MSF;
-                t.value = (part[0] * 60 + part[1]) * 75 + part[2];
-            } else if (parts == 2) {
+            if (parts == 2) {
                 *why = at_line(line, "a position must be written mm:ss:ff");
                 return false;
-            } else {
-                t.value = part[0];
             }
+            std::string reason;
+            if (parts == 3 && !read_sheet_msf(t.text, &t.value, &reason)) {
+                *why = at_line(line, reason);
+                return false;
+            }
+            if (parts == 1 && !read_sheet_number(t.text, 0, MAX_NUMBER, &t.value)) {
+                *why = at_line(line, "the number " + t.text + " is too large");
+                return false;
+            }
+            t.kind = parts == 3 ? MSF : NUMBER;
             if (i < text.size() && is_word_char(text[i])) {
                 *why = at_line(line, "a number runs into a word");
                 return false;
@@ -270,10 +265,9 @@ struct Parser {
             return fail(peek(), std::string("expected ") + what + ", found " + shown());
         }
         const Token t = take();
-        if (t.value > MAX_NUMBER) {
+        if (!checked_mul(t.value, t.kind == MSF ? block : unit, bytes)) {
             return fail(t, "a length is too large");
         }
-        *bytes = t.value * (t.kind == MSF ? block : unit);
         return true;
     }
 
@@ -312,6 +306,9 @@ struct Parser {
                 Token number;
                 if (!expect(NUMBER, "a track number", &number)) {
                     return false;
+                }
+                if (number.value < 1 || number.value > MAX_TRACKS) {
+                    return fail(number, "FIRST_TRACK_NO " + number.text + " is no track number (1 to 99)");
                 }
             } else {
                 return true;
@@ -367,7 +364,9 @@ struct Parser {
         if (!length(AUDIO_BLOCK, SAMPLE_BYTES, &start, "the start in the file (mm:ss:ff or samples)")) {
             return false;
         }
-        piece->offset += start;
+        if (!checked_add(piece->offset, start, &piece->offset)) {
+            return fail(peek(), "the start in the file is too large");
+        }
         if (peek().kind == MSF || peek().kind == NUMBER) {
             return length(AUDIO_BLOCK, SAMPLE_BYTES, &piece->length, "a length");
         }

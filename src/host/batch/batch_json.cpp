@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/batch/batch_json.h"
-#include "core/movie/fps.h"
 
 #include "host/batch/json_writer.h"
 
@@ -102,7 +101,7 @@ void candidate(JsonText* json, const ScanOutcome& outcome, size_t index, const M
     if (c.first_audio == 0) {
         json_null(json);
     } else {
-        json_number(json, fps_for_audio_size(static_cast<uint16_t>(c.first_audio)));
+        json_number(json, candidate_fps(c));
     }
     json_key(json, "stereo_possible");
     json_bool(json, c.stereo_fit);

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "host/batch/batch_json.h"
+#include "host/batch/existing_mix.h"
 #include "host/batch/movie_outcome.h"
 #include "host/batch/movie_run.h"
+#include "host/platform/interrupts.h"
 #include "host/platform/work_lock.h"
 #include "host/scan/scan_disc.h"
 #include "host/scan/scan_table.h"
@@ -54,6 +56,14 @@ MovieOutcome convert_one(const BatchRequest& request, const Candidate& c, size_t
 {
     std::vector<std::string> args = candidate_arguments(c, number);
     if (!request.force && name_taken(args[0])) {
+        // A MIX file cut short (a full disk, an interrupt) is not taken for
+        // a finished one.
+        const std::string broken = why_not_a_mix(args[0]);
+        if (!broken.empty()) {
+            return MovieOutcome{
+                MovieOutcome::SKIPPED,
+                "skipped: the file exists but is not a valid MIX file (" + broken + "); --force writes it again.", -1};
+        }
         return MovieOutcome{MovieOutcome::SKIPPED, "skipped: the file exists (--force writes over it).", -1};
     }
     if (!held) {
@@ -87,6 +97,9 @@ int run_batch(const BatchRequest& request)
     // the end of the last conversion. The conversions run in forked
     // children, which the parent's hold covers.
     const bool held = !request.convert || work_lock_hold_for_run();
+    if (request.convert) {
+        interrupts_pass_to_conversions();
+    }
     ScanOutcome outcome;
     if (!scan_source(request.source, request.min_frames, &outcome)) {
         return finish(
@@ -118,6 +131,14 @@ int run_batch(const BatchRequest& request)
         }
         if (!request.json) {
             written = put(movie_line(candidate_arguments(c, i + 1), outcomes.back())) && written;
+        }
+        // Interrupted: the conversion passed the signal to has ended, and
+        // the batch ends of the same signal, the movies after it not begun.
+        if (const int signal = interrupts_received()) {
+            progress_line_clear();
+            fprintf(stderr, "tammix: --convert-all interrupted by %s during movie %zu of %zu; no later one was begun\n",
+                    interrupts_signal_name(signal), i + 1, count);
+            interrupts_end_by(signal);
         }
     }
     if (request.json) {

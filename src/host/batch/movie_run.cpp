@@ -11,6 +11,7 @@
 
 #include "core/run/entry.h"
 #include "host/cdrom_service.h"
+#include "host/platform/interrupts.h"
 #include "progress/progress_line.h"
 
 namespace {
@@ -77,7 +78,7 @@ MovieRun run_movie(const char* source, const std::vector<std::string>& args, con
     // What this process has buffered must not be written a second time by
     // the child's exit.
     fflush(stdout);
-    pid_t child = fork();
+    pid_t child = interrupts_fork_conversion();
     if (child < 0) {
         run.last_line = std::string("the run could not be started: ") + strerror(errno);
         close(fds[0]);
@@ -92,11 +93,9 @@ MovieRun run_movie(const char* source, const std::vector<std::string>& args, con
     std::string out = read_all(fds[0]);
     close(fds[0]);
     int wait_status = 0;
-    while (waitpid(child, &wait_status, 0) < 0) {
-        if (errno != EINTR) {
-            run.last_line = std::string("the run's end could not be learned: ") + strerror(errno);
-            return run;
-        }
+    if (interrupts_wait_conversion(child, &wait_status) < 0) {
+        run.last_line = std::string("the run's end could not be learned: ") + strerror(errno);
+        return run;
     }
     if (WIFEXITED(wait_status)) {
         run.exited = true;

@@ -16,7 +16,9 @@ struct MovieRun {
 // converter with exactly these arguments, so the files it writes are those
 // of that command. Its standard output comes back through a pipe; its
 // standard error is this process's, where its progress line shows behind
-// label. A run that fails ends only the child.
+// label. A run that fails ends only the child. A signal that reaches the
+// batch while the child runs is passed on to it, which deletes what it
+// wrote as any interrupted run does (host/platform/interrupts.h).
 // Forked rather than started anew from the program file: the child goes
 // through none of main's option handling, so it takes no hold of the
 // working files of its own (the batch holds them for it) and needs no

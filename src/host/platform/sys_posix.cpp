@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/sys.h"
+#include "host/platform/interrupts.h"
 #include "host/platform/progress.h"
 #include "host/platform/sys_posix.h"
 #include "host/platform/work_lock.h"
@@ -29,6 +30,7 @@ constexpr int64_t RESERVE_STEP = 8 * 1024 * 1024;
 struct SysFile {
     int fd;
     bool writing;
+    bool output;       // the file sys_file_create made (the MIX file)
     bool failed;       // a write could not be stored; the file stays failed
     bool reserving;    // writing a regular file: space is set aside ahead
     int64_t stored;    // writing: bytes handed to the system so far
@@ -36,19 +38,57 @@ struct SysFile {
     size_t used;       // writing: bytes buffered; reading: bytes buffered
     size_t offset;     // reading: next buffered byte to hand out
     unsigned char* buffer;
+    char* name;  // as given, for the lines that say why it failed
     SysFile* next_open;
 };
 
 static SysFile* open_files = nullptr;
+// The output file while it is being written: not complete until closed.
+static SysFile* output_file = nullptr;
+// The run is ending after a failure it has said: the files still open are
+// closed without a line for each.
+static bool ending = false;
+
+// "tammix: cannot create 'OUT.MIX': Permission denied", on standard error
+// beside the run's own line ("File open error.", "Write error.").
+static void report_file_failure(const char* what, const char* name, int error)
+{
+    if (ending) {
+        return;
+    }
+    progress_line_clear();
+    fprintf(stderr, "tammix: cannot %s '%s': %s\n", what, name, strerror(error));
+}
+
+// A run whose lines cannot be seen has failed: it ends at once, as any
+// failure does, rather than convert for minutes unseen. An output file
+// begun by then is incomplete and is deleted, so that nothing incomplete
+// stands under its final name.
+[[noreturn]] static void fail_stdout(int error)
+{
+    progress_line_clear();
+    fprintf(stderr, "tammix: cannot write to standard output: %s\n", strerror(error));
+    if (output_file != nullptr) {
+        std::string name = output_file->name;
+        sys_file_close(output_file);
+        if (sys_file_delete(name.c_str())) {
+            fprintf(stderr, "tammix: '%s' was not complete and is deleted\n", name.c_str());
+        }
+    }
+    sys_exit(1);
+}
 
 void sys_write_stdout(const char* text, size_t length)
 {
     progress_line_clear();
-    fwrite(text, 1, length, stdout);
+    bool written = fwrite(text, 1, length, stdout) == length;
     // Each line goes out at once, so that it stands in order with what the
     // host writes to standard error.
     if (length > 0 && text[length - 1] == '\n') {
-        fflush(stdout);
+        written = fflush(stdout) == 0 && written;
+    }
+    if (!written || ferror(stdout)) {
+        fail_stdout(errno);
     }
 }
 
@@ -60,6 +100,9 @@ static bool write_all(int fd, const unsigned char* data, size_t n)
             continue;
         }
         if (done <= 0) {
+            if (done == 0) {
+                errno = EIO;  // nothing stored and no reason given
+            }
             return false;
         }
         data += done;
@@ -94,7 +137,9 @@ static bool flush_file(SysFile* file)
     if (file->writing && file->used > 0 && !file->failed) {
         reserve_ahead(file, file->used);
         file->failed = !write_all(file->fd, file->buffer, file->used);
-        if (!file->failed) {
+        if (file->failed) {
+            report_file_failure("write", file->name, errno);
+        } else {
             file->stored += static_cast<int64_t>(file->used);
         }
     }
@@ -102,16 +147,20 @@ static bool flush_file(SysFile* file)
     return !file->failed;
 }
 
-static SysFile* adopt_fd(int fd, bool writing)
+static SysFile* adopt_fd(int fd, bool writing, const char* name)
 {
     SysFile* file = static_cast<SysFile*>(calloc(1, sizeof(SysFile)));
     unsigned char* buffer = static_cast<unsigned char*>(malloc(FILE_BUFFER_SIZE));
-    if (file == nullptr || buffer == nullptr) {
+    char* kept_name = strdup(name);
+    if (file == nullptr || buffer == nullptr || kept_name == nullptr) {
+        report_file_failure("keep open", name, ENOMEM);
         free(file);
         free(buffer);
+        free(kept_name);
         close(fd);
         return nullptr;
     }
+    file->name = kept_name;
     file->fd = fd;
     file->writing = writing;
     struct stat info;
@@ -120,12 +169,6 @@ static SysFile* adopt_fd(int fd, bool writing)
     file->next_open = open_files;
     open_files = file;
     return file;
-}
-
-static SysFile* open_file(const char* name, int flags, bool writing)
-{
-    int fd = open(name, flags | O_CLOEXEC, 0666);
-    return fd < 0 ? nullptr : adopt_fd(fd, writing);
 }
 
 static bool (*file_is_kept)(const char* name);
@@ -147,7 +190,41 @@ SysFile* sys_file_create(const char* name)
         fprintf(stderr, "tammix: '%s' is a file of the disc being read; it is not overwritten\n", name);
         return nullptr;
     }
-    return open_file(name, O_WRONLY | O_CREAT | O_TRUNC, true);
+    // Opened and tracked in one step: a signal that ends the run deletes
+    // the file from its first byte on (host/platform/interrupts.h).
+    interrupts_hold();
+    int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        interrupts_let_go();
+        report_file_failure("create", name, error);
+        return nullptr;
+    }
+    output_file = adopt_fd(fd, true, name);
+    if (output_file != nullptr) {
+        output_file->output = true;
+        interrupts_track_file(name, output_file->fd, true);
+    }
+    interrupts_let_go();
+    return output_file;
+}
+
+// Why a working file was not taken: what stands under its name when that
+// is not a plain file of that one name, else what the system answered.
+static void report_refused_work_file(const char* name, const char* what, int error)
+{
+    struct stat info;
+    if (lstat(name, &info) != 0 || (S_ISREG(info.st_mode) && info.st_nlink == 1)) {
+        report_file_failure(what, name, error);
+        return;
+    }
+    const char* kind = S_ISLNK(info.st_mode)    ? "a symbolic link"
+                       : S_ISDIR(info.st_mode)  ? "a folder"
+                       : S_ISFIFO(info.st_mode) ? "a pipe"
+                       : S_ISREG(info.st_mode)  ? "a file with other names (hard links)"
+                                                : "not a plain file";
+    progress_line_clear();
+    fprintf(stderr, "tammix: '%s' is %s; it is left as it is\n", name, kind);
 }
 
 // The working files have fixed names in the current directory, which
@@ -157,8 +234,10 @@ SysFile* sys_file_create(const char* name)
 // is emptied.
 static SysFile* open_plain_file(const char* name, int flags, bool writing, bool empty)
 {
+    const char* what = writing ? "create" : "open";
     int fd = open(name, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
+        report_refused_work_file(name, what, errno);
         return nullptr;
     }
     // An empty file is not truncated: on ext4 a truncation to 0 bytes makes
@@ -167,10 +246,12 @@ static SysFile* open_plain_file(const char* name, int flags, bool writing, bool 
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 ||
         (empty && info.st_size != 0 && ftruncate(fd, 0) != 0) ||
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        int error = errno;
         close(fd);
+        report_refused_work_file(name, what, error);
         return nullptr;
     }
-    return adopt_fd(fd, writing);
+    return adopt_fd(fd, writing, name);
 }
 
 SysFile* sys_work_file_create(const char* name)
@@ -180,7 +261,13 @@ SysFile* sys_work_file_create(const char* name)
     if (!work_lock_hold_for_run()) {
         return nullptr;
     }
-    return open_plain_file(name, O_WRONLY | O_CREAT, true, true);
+    interrupts_hold();
+    SysFile* file = open_plain_file(name, O_WRONLY | O_CREAT, true, true);
+    if (file != nullptr) {
+        interrupts_track_file(name, file->fd, false);
+    }
+    interrupts_let_go();
+    return file;
 }
 
 SysFile* sys_work_file_open(const char* name)
@@ -295,8 +382,15 @@ bool sys_file_close(SysFile* file)
         // deleted. The bytes stored, which the close answers for, do not
         // depend on it.
     }
-    if (close(file->fd) != 0 && file->writing) {
+    if (close(file->fd) != 0 && file->writing && stored) {
+        report_file_failure("write", file->name, errno);
         stored = false;
+    }
+    if (file->output && stored) {
+        interrupts_output_complete();
+    }
+    if (file == output_file) {
+        output_file = nullptr;
     }
     for (SysFile** link = &open_files; *link != nullptr; link = &(*link)->next_open) {
         if (*link == file) {
@@ -305,13 +399,18 @@ bool sys_file_close(SysFile* file)
         }
     }
     free(file->buffer);
+    free(file->name);
     free(file);
     return stored;
 }
 
 bool sys_file_delete(const char* name)
 {
-    return unlink(name) == 0;
+    if (unlink(name) != 0) {
+        return false;
+    }
+    interrupts_forget_file(name);
+    return true;
 }
 
 // Where a name leads: links followed (also dangling ones, whose target a
@@ -381,6 +480,7 @@ void sys_table_set(SizeTableId table, uint32_t index, uint16_t value)
 
 void sys_exit(int status)
 {
+    ending = true;
     while (open_files != nullptr) {
         sys_file_close(open_files);
     }

@@ -72,6 +72,7 @@ void note_split_place(Chain* chain, const uint8_t* sector, uint64_t base, uint32
     SplitProbe probe;
     probe.frame = chain->frames;
     probe.block = chain->block + static_cast<int32_t>((base - chain->start) / SECTOR_SIZE);
+    probe.audio_before = chain->audio_total;
     probe.check = segment_check_begin(base + 4, video, first_segment_length(sector));
     chain->probes.push_back(probe);
 }
@@ -104,6 +105,7 @@ void count_frame(Chain* chain, const uint8_t* sector, uint64_t base, uint32_t vi
     if (audio % 4 != 0 || audio > SCAN_STEREO_AUDIO_LIMIT) {
         chain->stereo_fit = false;
     }
+    chain->audio_total += audio;
     ++chain->frames;
 }
 

@@ -27,6 +27,7 @@ struct SegmentCheck {
 struct SplitProbe {
     uint32_t frame;  // frames of the chain before it
     int32_t block;
+    uint64_t audio_before;  // audio bytes of the frames before it
     SegmentCheck check;
 };
 
@@ -45,8 +46,9 @@ struct Chain {
     uint32_t first_audio;
     uint32_t audio_tolerance;
     uint32_t video_min, video_max, audio_min, audio_max;
-    bool stereo_fit;     // every audio chunk could be stereo
-    SegmentCheck first;  // over the first frame's video chunk
+    uint64_t audio_total;  // audio bytes of the counted records
+    bool stereo_fit;       // every audio chunk could be stereo
+    SegmentCheck first;    // over the first frame's video chunk
     std::vector<SplitProbe> probes;
     uint32_t probes_unkept;  // places found once CHAIN_MAX_PROBES were kept
 };

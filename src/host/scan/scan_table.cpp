@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/scan/scan_table.h"
 
-#include "core/movie/fps.h"
+#include "core/movie/pace.h"
 #include "host/scan/scan_rules.h"
 #include "host/scan/shell_word.h"
 
@@ -10,10 +10,11 @@ namespace {
 // When the first frame has no audio the rate cannot be estimated; the
 // command then names this one, and a note says so.
 constexpr uint32_t RATE_WITHOUT_AUDIO = 30;
-// The converter's default sampling-rate code is 3 (15780 Hz mono); its
-// stereo form is 11. Code 0 means no sound.
-constexpr int STEREO_CODE = 11;
-constexpr int NO_SOUND_CODE = 0;
+// The converter's default sampling-rate code is 3 (15780 Hz mono), the
+// mode the commands propose; its stereo form is 11. Code 0 means no sound.
+constexpr uint8_t MONO_CODE = 3;
+constexpr uint8_t STEREO_CODE = 11;
+constexpr uint8_t NO_SOUND_CODE = 0;
 
 std::string size_range(uint32_t low, uint32_t high)
 {
@@ -58,14 +59,28 @@ uint32_t run_frames(uint32_t frames)
     return frames < SCAN_MAX_RUN_FRAMES ? frames : SCAN_MAX_RUN_FRAMES;
 }
 
-// What a command needs after the frame count: for a movie without sound,
-// a rate to take the place of the estimate, and the no-sound code.
-std::string rate_words(const Candidate& c)
+// The rate at which the pictures of the frames a command converts last as
+// long as their sound in sound_mode, for a part of `frames` frames that
+// holds `audio` bytes: a run converts at most SCAN_MAX_RUN_FRAMES of them,
+// whose share of the sound is taken in proportion (the rate is constant).
+// Within the 1 to 255 an FPS argument gives.
+uint32_t agreeing_fps(uint32_t frames, uint64_t audio, uint8_t sound_mode)
 {
-    if (c.first_audio != 0) {
-        return "";
+    const uint32_t converted = run_frames(frames);
+    const uint64_t bytes = frames == 0 ? 0 : audio * converted / frames;
+    const uint32_t fps = pace_matching_fps(converted, static_cast<uint32_t>(bytes), sound_mode);
+    return fps < 1 ? 1 : (fps > 255 ? 255 : fps);
+}
+
+// What a command needs after the frame count: the rate at which pictures
+// and sound agree in mono, the mode it proposes; for a movie without sound
+// a rate in place of the estimate, and the no-sound code.
+std::string rate_words(const Candidate& c, uint32_t frames, uint64_t audio)
+{
+    if (c.first_audio == 0) {
+        return " " + std::to_string(RATE_WITHOUT_AUDIO) + " " + std::to_string(NO_SOUND_CODE);
     }
-    return " " + std::to_string(RATE_WITHOUT_AUDIO) + " " + std::to_string(NO_SOUND_CODE);
+    return " " + std::to_string(agreeing_fps(frames, audio, MONO_CODE));
 }
 
 Row row_of(const Candidate& c, size_t number, const std::string& program)
@@ -80,7 +95,7 @@ Row row_of(const Candidate& c, size_t number, const std::string& program)
     row.video = size_range(c.video_min, c.video_max);
     row.audio = size_range(c.audio_min, c.audio_max);
     row.command = command;
-    row.fps = c.first_audio == 0 ? "-" : std::to_string(fps_for_audio_size(c.first_audio));
+    row.fps = c.first_audio == 0 ? "-" : std::to_string(candidate_fps(c));
     return row;
 }
 
@@ -101,13 +116,17 @@ std::string split_note(const Candidate& c, size_t number, const std::string& pro
             ". To convert them apart:\n";
     int32_t block = c.block;
     uint32_t frame = 0;
+    uint64_t audio = 0;
     for (size_t i = 0; i <= c.splits.size(); ++i) {
         uint32_t end = i < c.splits.size() ? c.splits[i].frame : c.frames;
+        uint64_t end_audio = i < c.splits.size() ? c.splits[i].audio_before : c.audio_total;
         std::string file = "MOVIE" + std::to_string(number) + "-" + std::to_string(i + 1) + ".MIX";
-        note += "  " + convert_command(program, file, block, run_frames(end - frame)) + rate_words(c) + "\n";
+        note += "  " + convert_command(program, file, block, run_frames(end - frame)) +
+                rate_words(c, end - frame, end_audio - audio) + "\n";
         if (i < c.splits.size()) {
             block = c.splits[i].block;
             frame = c.splits[i].frame;
+            audio = c.splits[i].audio_before;
         }
     }
     return note;
@@ -126,7 +145,8 @@ std::string notes_of(const Candidate& c, size_t number, const std::string& progr
         notes += file + ": the audio chunks could also be stereo (multiples of 4 bytes, at most " +
                  with_thousands(SCAN_STEREO_AUDIO_LIMIT) +
                  "); if the sound is stereo: " + convert_command(program, file, c.block, run_frames(c.frames)) + " " +
-                 std::to_string(fps_for_audio_size(c.first_audio)) + " " + std::to_string(STEREO_CODE) + "\n";
+                 std::to_string(agreeing_fps(c.frames, c.audio_total, STEREO_CODE)) + " " +
+                 std::to_string(STEREO_CODE) + "\n";
     }
     if (c.frames > SCAN_MAX_RUN_FRAMES) {
         notes += file + ": " + with_thousands(c.frames) + " frames are more than one run converts (" +
@@ -186,8 +206,15 @@ std::vector<std::string> candidate_arguments(const Candidate& c, size_t number)
     if (c.first_audio == 0) {
         args.push_back(std::to_string(RATE_WITHOUT_AUDIO));
         args.push_back(std::to_string(NO_SOUND_CODE));
+    } else {
+        args.push_back(std::to_string(candidate_fps(c)));
     }
     return args;
+}
+
+uint32_t candidate_fps(const Candidate& c)
+{
+    return c.first_audio == 0 ? 0 : agreeing_fps(c.frames, c.audio_total, MONO_CODE);
 }
 
 std::string candidate_notes(const Candidate& c, size_t number, const char* source)

@@ -26,9 +26,14 @@ std::string scan_table(const ScanOutcome& outcome);
 std::string movie_file(size_t number);
 // The arguments of the command the table prints for candidate number,
 // after the program's own words: the MIX file, the block, the frames the
-// run converts, and for a movie without sound a rate and the no-sound code.
-// Each is a plain word that needs no quoting.
+// run converts, and the frame rate at which its pictures and its sound, as
+// mono (the converter's default), last as long as each other; for a movie
+// without sound a rate and the no-sound code instead. Each is a plain word
+// that needs no quoting.
 std::vector<std::string> candidate_arguments(const Candidate& c, size_t number);
+// That frame rate, which the table's fps column shows; 0 for a movie
+// without sound.
+uint32_t candidate_fps(const Candidate& c);
 // The notes the table prints for the candidate, each line ending in '\n';
 // "" when it has none.
 std::string candidate_notes(const Candidate& c, size_t number, const char* source);

@@ -18,7 +18,7 @@ std::vector<SplitPlace> split_places(const Chain& chain, uint32_t min_frames)
         if (probe.frame - previous < min_frames || chain.frames - probe.frame < min_frames) {
             continue;
         }
-        places.push_back(SplitPlace{probe.frame, probe.block});
+        places.push_back(SplitPlace{probe.frame, probe.block, probe.audio_before});
         previous = probe.frame;
     }
     return places;
@@ -34,6 +34,7 @@ Candidate candidate_of(const Chain& chain, uint32_t min_frames)
     c.audio_min = chain.audio_min;
     c.audio_max = chain.audio_max;
     c.first_audio = chain.first_audio;
+    c.audio_total = chain.audio_total;
     c.stereo_fit = chain.stereo_fit;
     c.splits = split_places(chain, min_frames);
     c.more_splits = chain.probes_unkept > 0;

@@ -16,6 +16,7 @@
 struct SplitPlace {
     uint32_t frame;  // frames before it
     int32_t block;
+    uint64_t audio_before;  // audio bytes of those frames
 };
 
 // A stream found by structure: where it begins and what its frames hold.
@@ -25,6 +26,7 @@ struct Candidate {
     uint32_t video_min, video_max;
     uint32_t audio_min, audio_max;
     uint32_t first_audio;
+    uint64_t audio_total;  // audio bytes of all its frames
     bool stereo_fit;
     // Frames that begin at a sector's first byte and could begin a movie of
     // their own, each leaving at least the least frame count on both sides.

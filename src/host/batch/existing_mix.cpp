@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "host/batch/existing_mix.h"
+
+#include <string.h>
+#include <sys/stat.h>
+
+#include "mixinfo/byte_source.h"
+#include "mixinfo/mix_reader.h"
+
+std::string why_not_a_mix(const std::string& file)
+{
+    struct stat info;
+    mixinfo::FileSource source;
+    if (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !source.open(file.c_str())) {
+        return std::string();
+    }
+    const mixinfo::MixReadResult result = mixinfo::mix_read(source);
+    if (!result.read_ok) {
+        return std::string("it cannot be read: ") + strerror(result.read_errno);
+    }
+    return result.report.valid() ? std::string() : result.report.errors.front();
+}

@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "mixput/disc_copy.h"
+
+#include <errno.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "disc/sector_check.h"
+
+namespace {
+
+// Sectors moved by one read and one write: about 600 KB of raw sectors.
+enum { CHUNK_SECTORS = 256, RAW_SIZE = 2352, USER_SIZE = 2048, MODE2_HEADER = 16, MODE_BYTE = 15 };
+
+bool write_all(int fd, const uint8_t* bytes, size_t n, std::string* why)
+{
+    while (n > 0) {
+        const ssize_t put = write(fd, bytes, n);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            *why = strerror(put < 0 ? errno : ENOSPC);
+            return false;
+        }
+        bytes += put;
+        n -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// Puts 2048 bytes of new user data into a stored sector and gives it the
+// EDC and parity they need. A MODE2/2336 sector is a raw sector without
+// sync and header, which Mode 2 parity counts as zeros anyway.
+void put_user_data(uint8_t* sector, const SectorFormat& format, const uint8_t* data)
+{
+    memcpy(sector + format.user_data, data, USER_SIZE);
+    if (format.size == RAW_SIZE) {
+        seal_raw_sector(sector);
+    } else if (format.size == SECTOR_MODE2_2336.size && format.subheader == 0) {
+        uint8_t raw[RAW_SIZE] = {};
+        raw[MODE_BYTE] = 2;
+        memcpy(raw + MODE2_HEADER, sector, format.size);
+        seal_raw_sector(raw);
+        memcpy(sector, raw + MODE2_HEADER, format.size);
+    }
+}
+
+}  // namespace
+
+std::string why_place_unwritable(const DiscLayout& layout, const MoviePlace& place)
+{
+    for (int32_t lsn = place.block; lsn < place.block + place.sectors; lsn++) {
+        const LaidExtent* extent = find_extent(layout, lsn);
+        const SectorFormat& format = *layout.tracks[extent->track].format;
+        const bool rebuilt = format.size == RAW_SIZE || format.size == USER_SIZE ||
+                             (format.size == SECTOR_MODE2_2336.size && format.subheader == 0);
+        if (!rebuilt) {
+            return std::string("its sectors are ") + format.name + ", whose EDC and parity mixput cannot rebuild";
+        }
+    }
+    return "";
+}
+
+bool write_disc_copy(DiscSource* source, const OutputPlan& plan, const std::vector<MoviePlace>& places, int fd,
+                     void (*done)(int64_t sectors, int64_t bytes), std::string* why)
+{
+    const DiscLayout& layout = *source->layout();
+    std::vector<uint8_t> chunk(static_cast<size_t>(CHUNK_SECTORS) * RAW_SIZE);
+    uint8_t data[USER_SIZE];
+    size_t next_place = 0;
+    int64_t sectors = 0, bytes = 0;
+    for (size_t e = 0; e < layout.extents.size(); e++) {
+        if (!plan.written[e]) {
+            continue;
+        }
+        const LaidExtent& extent = layout.extents[e];
+        const SectorFormat& format = *layout.tracks[extent.track].format;
+        for (int32_t at = extent.first; at < extent.first + extent.count; at += CHUNK_SECTORS) {
+            const int32_t count =
+                extent.first + extent.count - at < CHUNK_SECTORS ? extent.first + extent.count - at : CHUNK_SECTORS;
+            const size_t length = static_cast<size_t>(count) * format.size;
+            if (extent.file < 0) {
+                memset(chunk.data(), 0, length);
+            } else if (!source->read_stored(at, count, chunk.data(), why)) {
+                return false;
+            }
+            for (int32_t i = 0; i < count; i++) {
+                const int32_t lsn = at + i;
+                while (next_place < places.size() && lsn >= places[next_place].block + places[next_place].sectors) {
+                    next_place++;
+                }
+                if (next_place == places.size() || lsn < places[next_place].block) {
+                    continue;
+                }
+                if (!new_stream_take(places[next_place].movie, data, USER_SIZE, why)) {
+                    return false;
+                }
+                put_user_data(chunk.data() + static_cast<size_t>(i) * format.size, format, data);
+            }
+            if (!write_all(fd, chunk.data(), length, why)) {
+                return false;
+            }
+            sectors += count;
+            bytes += static_cast<int64_t>(length);
+            done(sectors, bytes);
+        }
+    }
+    return true;
+}

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Writing the copy's data file: every sector of the plan as the source
+// stores it, but for the sectors of the movies' places, whose user data
+// is the new stream's (zero bytes after its end) and whose EDC and parity
+// are computed anew.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "disc/disc_source.h"
+#include "mixput/new_stream.h"
+#include "mixput/output_sheet.h"
+
+// Where a movie goes: the sectors its original stream takes.
+struct MoviePlace {
+    int32_t block = 0;
+    int32_t sectors = 0;
+    uint64_t old_bytes = 0;
+    NewStream* movie = nullptr;
+};
+
+// Why the sectors of a place cannot be written with new data (a track
+// whose sectors' parity cannot be rebuilt), or "" when they can.
+std::string why_place_unwritable(const DiscLayout& layout, const MoviePlace& place);
+
+// Writes the data file to fd. `places` ascending and apart. `done` is told
+// of the sectors written so far. False, with *why, on a failure.
+bool write_disc_copy(DiscSource* source, const OutputPlan& plan, const std::vector<MoviePlace>& places, int fd,
+                     void (*done)(int64_t sectors, int64_t bytes), std::string* why);

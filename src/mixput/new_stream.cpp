@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "mixput/new_stream.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+
+#include <algorithm>
+
+#include "core/mix/mix_format.h"
+#include "core/mix/mix_writer.h"
+#include "core/movie/frame_record.h"
+#include "mixinfo/mix_reader.h"
+
+namespace {
+
+// The largest chunk a record's 16-bit size can give.
+constexpr size_t MAX_CHUNK = 0xFFFF;
+
+std::string read_failure(const std::string& path)
+{
+    return path + ": cannot read: " + strerror(errno != 0 ? errno : EIO);
+}
+
+// Where the pieces of a stereo frame come from in its chunk: channel 1 is
+// bytes 0 and 1 of every 4-byte group, channel 2 bytes 2 and 3.
+void join_halves(const uint8_t* one, const uint8_t* two, uint32_t a, uint8_t* chunk)
+{
+    for (uint32_t j = 0; j < a; j++) {
+        const uint32_t k = 2 * (j / 4) + j % 2;
+        chunk[j] = j % 4 < 2 ? one[k] : two[k];
+    }
+}
+
+}  // namespace
+
+bool join_sound(const NewFrame& frame, bool stereo, std::vector<uint8_t>* chunk, std::string* why)
+{
+    if (!stereo) {
+        *chunk = frame.sound[0];
+        return true;
+    }
+    const size_t half = frame.sound[0].size();
+    if (frame.sound[1].size() != half) {
+        *why = "its two sound pieces differ in size (" + std::to_string(half) + " and " +
+               std::to_string(frame.sound[1].size()) + " bytes)";
+        return false;
+    }
+    if (2 * half > MAX_CHUNK) {
+        *why = "its sound pieces make a chunk of " + std::to_string(2 * half) + " bytes, more than a frame holds";
+        return false;
+    }
+    const uint32_t a = static_cast<uint32_t>(2 * half);
+    chunk->resize(a);
+    join_halves(frame.sound[0].data(), frame.sound[1].data(), a, chunk->data());
+    // The converter's own split must give the pieces back.
+    std::vector<uint8_t> again(half);
+    for (int channel = 0; channel < 2; channel++) {
+        split_stereo_chunk(chunk->data(), a, static_cast<uint8_t>(2 * channel), again.data());
+        if (again != frame.sound[channel]) {
+            *why = "its two sound pieces are no chunk the converter splits into them";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool new_stream_next_frame(NewStream* s, NewFrame* frame, std::string* why)
+{
+    MixFrame at;
+    if (!mix_pieces_next(s->pieces, at)) {
+        *why = errno != 0 ? read_failure(s->path) : s->path + ": its index ends early";
+        return false;
+    }
+    frame->video.resize(at.video_size);
+    bool ok = mix_pieces_read(s->pieces, at.video_offset, at.video_size, frame->video.data());
+    for (int channel = 0; channel < 2 && ok; channel++) {
+        frame->sound[channel].resize(at.sound_size[channel]);
+        ok = mix_pieces_read(s->pieces, at.sound_offset[channel], at.sound_size[channel], frame->sound[channel].data());
+    }
+    if (!ok) {
+        *why = read_failure(s->path);
+    }
+    return ok;
+}
+
+bool new_stream_open(NewStream* s, const std::string& path, std::string* why)
+{
+    s->path = path;
+    mixinfo::FileSource source;
+    if (!source.open(path.c_str())) {
+        *why = path + ": cannot open: " + strerror(errno);
+        return false;
+    }
+    if (const char* refusal = mixinfo::source_kind_refusal(source.status(), false)) {
+        *why = path + ": cannot read: " + refusal;
+        return false;
+    }
+    const mixinfo::MixReadResult checked = mixinfo::mix_read(source);
+    if (!checked.read_ok) {
+        *why = path + ": cannot read: " + strerror(checked.read_errno);
+        return false;
+    }
+    if (!checked.report.valid()) {
+        *why = path + ": not a valid MIX file: " + checked.report.errors.front();
+        return false;
+    }
+    if (checked.report.frames == 0) {
+        *why = path + ": the movie has no frames";
+        return false;
+    }
+    if (!mix_pieces_open(s->pieces, fcntl(source.descriptor(), F_DUPFD_CLOEXEC, 0))) {
+        *why = read_failure(path);
+        return false;
+    }
+    s->stereo = (s->pieces.header[MIX_SOUND_OFFSET] & MIX_STEREO_BIT) != 0;
+    s->frames = static_cast<uint32_t>(checked.report.frames);
+    s->bytes = 0;
+    NewFrame frame;
+    std::vector<uint8_t> chunk;
+    for (uint32_t i = 0; i < s->frames; i++) {
+        std::string reason;
+        if (!new_stream_next_frame(s, &frame, why)) {
+            return false;
+        }
+        if (!join_sound(frame, s->stereo, &chunk, &reason)) {
+            *why = path + ": frame " + std::to_string(i + 1) + ": " + reason;
+            return false;
+        }
+        if (chunk.size() > MAX_CHUNK) {
+            *why = path + ": frame " + std::to_string(i + 1) + ": its sound of " + std::to_string(chunk.size()) +
+                   " bytes is more than a frame holds";
+            return false;
+        }
+        s->bytes += FRAME_HEADER_SIZE + frame.video.size() + chunk.size();
+    }
+    new_stream_rewind(s);
+    return true;
+}
+
+void new_stream_close(NewStream* s)
+{
+    mix_pieces_close(s->pieces);
+}
+
+void new_stream_rewind(NewStream* s)
+{
+    mix_pieces_rewind(s->pieces);
+    s->record.clear();
+    s->record_taken = 0;
+    s->records_made = 0;
+}
+
+bool new_stream_take(NewStream* s, uint8_t* out, size_t n, std::string* why)
+{
+    NewFrame frame;
+    std::vector<uint8_t> chunk;
+    while (n > 0) {
+        if (s->record_taken == s->record.size()) {
+            s->record.clear();
+            s->record_taken = 0;
+            if (s->records_made == s->frames) {
+                memset(out, 0, n);
+                return true;
+            }
+            if (!new_stream_next_frame(s, &frame, why)) {
+                return false;
+            }
+            s->records_made++;
+            join_sound(frame, s->stereo, &chunk, why);  // checked when the stream was opened
+            FrameSizes sizes = {static_cast<uint16_t>(frame.video.size()), static_cast<uint16_t>(chunk.size())};
+            s->record.resize(frame_record_bytes(sizes));
+            put_frame_header(s->record.data(), sizes);
+            std::copy(frame.video.begin(), frame.video.end(), s->record.begin() + FRAME_HEADER_SIZE);
+            std::copy(chunk.begin(), chunk.end(), s->record.begin() + FRAME_HEADER_SIZE + frame.video.size());
+        }
+        const size_t piece = n < s->record.size() - s->record_taken ? n : s->record.size() - s->record_taken;
+        memcpy(out, s->record.data() + s->record_taken, piece);
+        s->record_taken += piece;
+        out += piece;
+        n -= piece;
+    }
+    return true;
+}

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A MIX file's movie as the Tamsel stream it was taken from: one frame
+// record for every frame of its index, the record's audio chunk the
+// frame's sound piece, or, in a stereo file, its two channel pieces joined
+// back into the chunk the converter splits into them. Handed out in order,
+// a record at a time, so a movie of any length takes the same memory.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "mixdecode/mix_pieces.h"
+
+struct NewStream {
+    std::string path;
+    MixPieces pieces;
+    bool stereo = false;
+    uint32_t frames = 0;
+    uint64_t bytes = 0;  // of all frame records
+    // The record being handed out, and how much of it has gone.
+    std::vector<uint8_t> record;
+    size_t record_taken = 0;
+    uint32_t records_made = 0;
+};
+
+// Opens the MIX file at path, checks it as mixinfo does, and goes over
+// its index and sound once: every frame must make a record (chunks of at
+// most 65,535 bytes, channel pieces that join back exactly). False, with
+// *why, otherwise.
+bool new_stream_open(NewStream* stream, const std::string& path, std::string* why);
+void new_stream_close(NewStream* stream);
+
+// Back to the first record.
+void new_stream_rewind(NewStream* stream);
+
+// The next n bytes of the stream into out, zero bytes once it has ended.
+// False, with *why, when the MIX file cannot be read.
+bool new_stream_take(NewStream* stream, uint8_t* out, size_t n, std::string* why);
+
+// One frame's pieces read from the file: the video piece and the sound
+// pieces as the MIX file holds them (the second empty in a mono file).
+struct NewFrame {
+    std::vector<uint8_t> video;
+    std::vector<uint8_t> sound[2];
+};
+
+// The next frame's pieces; false, with *why, when they cannot be read.
+bool new_stream_next_frame(NewStream* stream, NewFrame* frame, std::string* why);
+
+// The audio chunk a frame's sound pieces stand for. False, with *why,
+// when the converter would not split any chunk into them.
+bool join_sound(const NewFrame& frame, bool stereo, std::vector<uint8_t>* chunk, std::string* why);

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "mixput/output_files.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+// What exit removes: the folder of the run's files while they are drafts.
+OutputFiles* pending;
+
+void remove_pending()
+{
+    if (pending != nullptr) {
+        output_files_abandon(pending);
+    }
+}
+
+std::string folder_of(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool move_into_place(const std::string& from, const std::string& to, bool force, std::string* why)
+{
+    const int flags = force ? 0 : RENAME_NOREPLACE;
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), static_cast<unsigned>(flags)) != 0) {
+        *why = "cannot write '" + to + "': " + strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string base_name(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+OutputFiles name_output_files(const std::string& cue, bool iso)
+{
+    OutputFiles files;
+    files.cue = cue;
+    files.data = cue.substr(0, cue.size() - 4) + (iso ? ".iso" : ".bin");
+    return files;
+}
+
+bool output_files_begin(OutputFiles* files, std::string* why)
+{
+    std::string pattern = folder_of(files->cue) + "/.mixput-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()) == nullptr) {
+        *why = "cannot make a folder beside '" + files->cue + "': " + strerror(errno);
+        return false;
+    }
+    files->folder = name.data();
+    files->cue_draft = files->folder + "/" + base_name(files->cue);
+    files->data_draft = files->folder + "/" + base_name(files->data);
+    if (pending == nullptr) {
+        atexit(remove_pending);
+    }
+    pending = files;
+    return true;
+}
+
+bool output_files_commit(OutputFiles* files, bool force, std::string* why)
+{
+    if (!move_into_place(files->data_draft, files->data, force, why)) {
+        return false;
+    }
+    if (!move_into_place(files->cue_draft, files->cue, force, why)) {
+        unlink(files->data.c_str());  // a data file without its sheet is no copy of the disc
+        return false;
+    }
+    rmdir(files->folder.c_str());
+    files->folder.clear();
+    pending = nullptr;
+    return true;
+}
+
+void output_files_abandon(OutputFiles* files)
+{
+    if (files->folder.empty()) {
+        return;
+    }
+    unlink(files->cue_draft.c_str());
+    unlink(files->data_draft.c_str());
+    rmdir(files->folder.c_str());
+    files->folder.clear();
+    pending = nullptr;
+}

@@ -1,0 +1,250 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "mixput/put_run.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "base/cd_service.h"
+#include "disc/disc_layout.h"
+#include "disc/report.h"
+#include "host/cdrom_service.h"
+#include "mixput/disc_copy.h"
+#include "mixput/disc_stream.h"
+#include "mixput/output_files.h"
+#include "mixput/output_sheet.h"
+#include "progress/progress_line.h"
+
+namespace {
+
+int say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// One line on standard error, as the disc library's; the run's exit
+// status after it.
+int say(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    cdrom_report_list(format, args);
+    va_end(args);
+    return 1;
+}
+
+int64_t sectors_for(uint64_t bytes)
+{
+    return static_cast<int64_t>((bytes + SECTOR_SIZE - 1) / SECTOR_SIZE);
+}
+
+bool same_file(const std::string& a, const std::string& b)
+{
+    struct stat x, y;
+    return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// The output's files must be none of the disc's, none of the movies', and
+// new unless --force.
+int check_output_names(const PutOptions& o, const OutputFiles& files)
+{
+    for (const std::string* name : {&files.cue, &files.data}) {
+        if (host_cdrom_holds_file(name->c_str())) {
+            return say("%s: The output file must not be a file of the disc image.", name->c_str());
+        }
+        for (const PutMovie& movie : o.movies) {
+            if (same_file(*name, movie.mix)) {
+                return say("%s: the output must not be a MIX file the run reads", name->c_str());
+            }
+        }
+        if (!o.force && exists(*name)) {
+            return say("%s exists: give --force to write over it", name->c_str());
+        }
+    }
+    return 0;
+}
+
+// Each movie's place: the sectors of the original stream, which the new
+// one must fit.
+int measure_places(const PutOptions& o, std::vector<std::unique_ptr<NewStream>>* movies,
+                   std::vector<MoviePlace>* places)
+{
+    for (size_t i = 0; i < o.movies.size(); i++) {
+        NewStream* movie = (*movies)[i].get();
+        MoviePlace place;
+        place.block = o.movies[i].block;
+        place.movie = movie;
+        place.old_bytes = disc_stream_bytes(place.block, movie->frames);
+        place.sectors = static_cast<int32_t>(std::max<int64_t>(1, sectors_for(place.old_bytes)));
+        const uint64_t room = static_cast<uint64_t>(place.sectors) * SECTOR_SIZE;
+        if (movie->bytes > room) {
+            return say("%s: its stream takes %llu bytes (%lld sectors), but the original's %u frames at block %ld "
+                       "take %llu bytes in %ld sectors: give mixencode --size=%llu",
+                       movie->path.c_str(), static_cast<unsigned long long>(movie->bytes),
+                       static_cast<long long>(sectors_for(movie->bytes)), movie->frames, static_cast<long>(place.block),
+                       static_cast<unsigned long long>(place.old_bytes), static_cast<long>(place.sectors),
+                       static_cast<unsigned long long>(room));
+        }
+        const std::string why = why_place_unwritable(*host_cdrom_layout(), place);
+        if (!why.empty()) {
+            return say("%s: the stream at block %ld cannot be changed: %s", movie->path.c_str(),
+                       static_cast<long>(place.block), why.c_str());
+        }
+        places->push_back(place);
+    }
+    std::sort(places->begin(), places->end(),
+              [](const MoviePlace& a, const MoviePlace& b) { return a.block < b.block; });
+    for (size_t i = 1; i < places->size(); i++) {
+        const MoviePlace& a = (*places)[i - 1];
+        const MoviePlace& b = (*places)[i];
+        if (b.block < a.block + a.sectors) {
+            return say("the places of %s (sectors %ld to %ld) and %s (sectors %ld to %ld) overlap",
+                       a.movie->path.c_str(), static_cast<long>(a.block), static_cast<long>(a.block + a.sectors - 1),
+                       b.movie->path.c_str(), static_cast<long>(b.block), static_cast<long>(b.block + b.sectors - 1));
+        }
+    }
+    return 0;
+}
+
+int64_t total_sectors;
+
+void show_written(int64_t sectors, int64_t bytes)
+{
+    progress_line_update("writing", static_cast<uint64_t>(sectors), static_cast<uint64_t>(total_sectors), "sectors",
+                         static_cast<uint64_t>(bytes));
+}
+
+uint32_t frames_to_check;
+
+void show_checked(uint32_t frames)
+{
+    progress_line_update("checking", frames, frames_to_check, "frames", 0);
+}
+
+bool write_text_file(const std::string& path, const std::string& text, std::string* why)
+{
+    FILE* file = fopen(path.c_str(), "wbx");
+    if (file == nullptr) {
+        *why = strerror(errno);
+        return false;
+    }
+    const bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
+    const int saved = errno;
+    if (fclose(file) != 0 || !written) {
+        *why = strerror(written ? errno : saved);
+        return false;
+    }
+    return true;
+}
+
+// Writes both drafts; false (the reason said) on a failure.
+bool write_drafts(DiscSource* source, const OutputPlan& plan, const std::vector<MoviePlace>& places,
+                  const OutputFiles& files)
+{
+    std::string why;
+    const int fd = open(files.data_draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return say("cannot write '%s': %s", files.data_draft.c_str(), strerror(errno)) == 0;
+    }
+    total_sectors = plan.file_sectors;
+    const bool copied = write_disc_copy(source, plan, places, fd, show_written, &why);
+    if (!copied) {
+        close(fd);
+        say("cannot write '%s': %s", files.data.c_str(), why.c_str());
+        return false;
+    }
+    if (close(fd) != 0) {
+        return say("cannot write '%s': %s", files.data.c_str(), strerror(errno)) == 0;
+    }
+    if (!write_text_file(files.cue_draft, output_cue_text(plan, base_name(files.data)), &why)) {
+        return say("cannot write '%s': %s", files.cue.c_str(), why.c_str()) == 0;
+    }
+    return true;
+}
+
+// Reads every movie back from the drafts as the converter would.
+bool read_back(const std::vector<MoviePlace>& places, const OutputFiles& files)
+{
+    host_cdrom_select(files.cue_draft.c_str());
+    if (cd_find_drive() == -1) {
+        return say("the copy written cannot be read back") == 0;
+    }
+    for (const MoviePlace& place : places) {
+        std::string why;
+        frames_to_check = place.movie->frames;
+        if (!disc_stream_matches(place.block, place.movie, show_checked, &why)) {
+            return say("the copy does not read back at block %ld: %s; nothing written", static_cast<long>(place.block),
+                       why.c_str()) == 0;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int put_run(const PutOptions& o)
+{
+    cdrom_report_as("mixput");
+    host_cdrom_select(o.source.c_str());
+    if (cd_find_drive() == -1) {
+        return 1;  // the disc library has said why
+    }
+    DiscSource* source = host_cdrom_source();
+    if (source->layout() == nullptr) {
+        return say("%s: a drive or an NRG image is not read sector by sector as it stores them: make a CUE/BIN or "
+                   "CHD image of it first (for instance with cdrdao read-cd)",
+                   o.source.c_str());
+    }
+    const OutputPlan plan = plan_output(*source->layout());
+    OutputFiles files = name_output_files(o.output, plan.iso);
+    if (check_output_names(o, files) != 0) {
+        return 1;
+    }
+    if (base_name(files.data).find('"') != std::string::npos) {
+        return say("%s: a cue sheet cannot name a file whose name holds '\"'", files.data.c_str());
+    }
+    std::vector<std::unique_ptr<NewStream>> movies;
+    for (const PutMovie& m : o.movies) {
+        movies.emplace_back(new NewStream);
+        std::string why;
+        if (!new_stream_open(movies.back().get(), m.mix, &why)) {
+            return say("%s", why.c_str());
+        }
+    }
+    std::vector<MoviePlace> places;
+    if (measure_places(o, &movies, &places) != 0) {
+        return 1;
+    }
+    std::string why;
+    if (!output_files_begin(&files, &why)) {
+        return say("%s", why.c_str());
+    }
+    if (!write_drafts(source, plan, places, files) || !read_back(places, files)) {
+        output_files_abandon(&files);
+        return 1;
+    }
+    if (!output_files_commit(&files, o.force, &why)) {
+        output_files_abandon(&files);
+        return say("%s", why.c_str());
+    }
+    progress_line_clear();
+    for (const MoviePlace& place : places) {
+        printf("%s: block %ld, %u frames, %llu bytes in %ld sectors (the original took %llu)\n",
+               place.movie->path.c_str(), static_cast<long>(place.block), place.movie->frames,
+               static_cast<unsigned long long>(place.movie->bytes), static_cast<long>(place.sectors),
+               static_cast<unsigned long long>(place.old_bytes));
+    }
+    printf("%s written\n", o.output.c_str());
+    return 0;
+}

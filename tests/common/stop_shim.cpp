@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Preloaded into a program, passes every write on to the C library's and
+// stops the process (SIGSTOP) once, right after the write that takes the
+// bytes written to files named STOP_SHIM_FILE past STOP_SHIM_BYTES: a test
+// finds the program standing still at that point of its work, every time.
+// The count is the process's own, so a forked child counts afresh. With
+// STOP_SHIM_FIFO it waits instead, running, until the named pipe there is
+// opened for writing and written to or closed.
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+namespace {
+
+using WriteCall = ssize_t (*)(int, const void*, size_t);
+
+long long written = 0;
+bool stopped = false;
+
+// True when fd is open on a file whose last name part is name.
+bool is_named(int fd, const char* name)
+{
+    char link[64];
+    char path[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t n = readlink(link, path, sizeof path - 1);
+    if (n <= 0) {
+        return false;
+    }
+    path[n] = '\0';
+    const char* slash = strrchr(path, '/');
+    return strcmp(slash != nullptr ? slash + 1 : path, name) == 0;
+}
+
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* data, size_t n)
+{
+    static WriteCall real = reinterpret_cast<WriteCall>(dlsym(RTLD_NEXT, "write"));
+    ssize_t done = real(fd, data, n);
+    const char* name = getenv("STOP_SHIM_FILE");
+    const char* bytes = getenv("STOP_SHIM_BYTES");
+    if (!stopped && done > 0 && fd > 2 && name != nullptr && is_named(fd, name)) {
+        written += done;
+        if (written > (bytes != nullptr ? atoll(bytes) : 0)) {
+            stopped = true;
+            const char* fifo = getenv("STOP_SHIM_FIFO");
+            if (fifo == nullptr) {
+                raise(SIGSTOP);
+            } else {
+                int wait_fd = open(fifo, O_RDONLY);
+                char byte;
+                while (wait_fd >= 0 && read(wait_fd, &byte, 1) < 0 && errno == EINTR) {
+                }
+                if (wait_fd >= 0) {
+                    close(wait_fd);
+                }
+            }
+        }
+    }
+    return done;
+}

@@ -1,0 +1,342 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// mixput as a translator runs it: a disc from the test-disc maker, a new
+// movie of the same frame count converted by the real tammix from a second
+// disc, put into a copy of the first; tammix on the copy gives the new MIX
+// file byte for byte, every other sector is the source's, and every
+// changed sector's EDC and parity are right by ECMA-130 and by the CHD
+// reader's parity code. Sources: CUE/BIN in Mode 1 and Mode 2 Form 1, with
+// a stored pregap and a PREGAP line, CHD (chdman), ISO.
+#include <gtest/gtest.h>
+
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "cd_info.h"
+#include "disc/chd/chd_ecc.h"
+#include "programs.h"
+#include "sector_check.h"
+
+namespace {
+
+struct Sizes {
+    int video;
+    int audio;
+};
+
+struct MovieSpec {
+    bool stereo;
+    std::vector<Sizes> sizes;
+};
+
+std::vector<Sizes> ramp(int frames, int first_video, int step, int audio)
+{
+    std::vector<Sizes> sizes;
+    for (int i = 0; i < frames; i++) {
+        sizes.push_back({first_video + step * i, audio});
+    }
+    return sizes;
+}
+
+// A mono movie and a stereo one; the new ones have the same frame counts,
+// other bytes and as many or fewer.
+const MovieSpec OLD_MONO = {false, ramp(12, 2000, 300, 526)};
+const MovieSpec OLD_STEREO = {true, ramp(10, 2500, 200, 1052)};
+const MovieSpec NEW_MONO = {false, ramp(12, 1850, 300, 526)};
+const MovieSpec NEW_STEREO = {true, ramp(10, 2400, 200, 1052)};
+const MovieSpec LONG_MONO = {false, ramp(12, 5000, 300, 526)};
+
+std::string movie_option(const MovieSpec& m, int seed)
+{
+    std::string list;
+    for (const Sizes& s : m.sizes) {
+        list += (list.empty() ? "" : "/") + std::to_string(s.video) + ":" + std::to_string(s.audio);
+    }
+    return "--movie=sizes=" + list + ",seed=" + std::to_string(seed) + (m.stereo ? ",stereo" : "");
+}
+
+int64_t stream_bytes(const MovieSpec& m)
+{
+    int64_t bytes = 0;
+    for (const Sizes& s : m.sizes) {
+        bytes += 4 + s.video + s.audio;
+    }
+    return bytes;
+}
+
+int32_t place_sectors(const MovieSpec& m)
+{
+    return static_cast<int32_t>((stream_bytes(m) + 2047) / 2048);
+}
+
+struct DiscCase {
+    const char* name;
+    std::vector<std::string> options;  // the maker's, besides the movies
+    bool chd;                          // the source is a CHD made by chdman from the cue sheet
+    int sector_size;
+    int32_t file_shift;  // sectors of the data track's pregap that no file holds
+};
+
+std::ostream& operator<<(std::ostream& os, const DiscCase& c)
+{
+    return os << c.name;
+}
+
+// The source's own file name: a cue sheet, a CHD or an ISO image.
+std::string source_name(const DiscCase& c, const std::string& stem)
+{
+    if (c.sector_size == 2048) {
+        return stem + ".iso";
+    }
+    return stem + (c.chd ? ".chd" : ".cue");
+}
+
+// The file of the source that holds the sectors, as a plain image.
+std::string source_data(const DiscCase& c, const std::string& stem)
+{
+    return stem + (c.sector_size == 2048 ? ".iso" : ".bin");
+}
+
+struct MadeDisc {
+    std::string source;
+    std::vector<int32_t> blocks;
+};
+
+MadeDisc make(const TempFolder& folder, const DiscCase& c, const std::string& stem,
+              const std::vector<const MovieSpec*>& movies, int seed)
+{
+    std::vector<std::string> options = c.options;
+    for (size_t i = 0; i < movies.size(); i++) {
+        options.push_back(movie_option(*movies[i], seed + static_cast<int>(i)));
+    }
+    options.push_back("--seed=" + std::to_string(seed));
+    MakerOutput made = run_maker(folder, stem, options);
+    MadeDisc disc;
+    for (const MakerLine& line : made.movies) {
+        disc.blocks.push_back(line.block);
+    }
+    disc.source = source_name(c, stem);
+    if (c.chd) {
+        ProcessResult chd = run_process({"chdman", "createcd", "-i", stem + ".cue", "-o", disc.source}, folder.path());
+        EXPECT_EQ(chd.status, 0) << chd.err;
+    }
+    return disc;
+}
+
+// tammix's MIX file of the movie at block, named `name`, in folder.
+void convert(const std::string& folder, const std::string& source, const std::string& name, int32_t block,
+             const MovieSpec& m)
+{
+    ProcessResult r = run_tammix(folder, {"--cdrom=" + source, name, std::to_string(block),
+                                          std::to_string(m.sizes.size()), "15", m.stereo ? "11" : "3"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+}
+
+ProcessResult mixput(const TempFolder& folder, std::vector<std::string> args)
+{
+    args.insert(args.begin(), MIXPUT_BIN);
+    return run_process(args, folder.path());
+}
+
+bool leaves_drafts(const TempFolder& folder)
+{
+    for (const std::string& name : list_folder(folder.path())) {
+        if (name.compare(0, 8, ".mixput-") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every sector outside the places as the source holds it; every sector in
+// them with the source's sync, header and subheader, and EDC and parity
+// right.
+void check_sectors(const DiscCase& c, const std::vector<unsigned char>& source, const std::vector<unsigned char>& copy,
+                   const std::vector<std::pair<int32_t, int32_t>>& places)
+{
+    ASSERT_EQ(copy.size(), source.size());
+    const size_t size = static_cast<size_t>(c.sector_size);
+    const int mode =
+        c.sector_size == 2048 ? 0 : source[static_cast<size_t>(places[0].first - c.file_shift) * size + 15];
+    const size_t kept = mode == 2 ? 24 : 16;
+    int changed = 0;
+    for (size_t s = 0; s < source.size() / size; s++) {
+        const int32_t lsn = static_cast<int32_t>(s) + c.file_shift;
+        const unsigned char* was = &source[s * size];
+        const unsigned char* now = &copy[s * size];
+        bool in_place = false;
+        for (const auto& p : places) {
+            in_place = in_place || (lsn >= p.first && lsn < p.first + p.second);
+        }
+        if (!in_place) {
+            ASSERT_EQ(memcmp(was, now, size), 0) << "sector " << lsn << " outside the places differs";
+            continue;
+        }
+        changed += memcmp(was, now, size) != 0;
+        if (mode == 0) {
+            continue;
+        }
+        ASSERT_EQ(memcmp(was, now, kept), 0) << "sector " << lsn << ": sync, header or subheader changed";
+        ASSERT_EQ(ecma130_sector_fault(now), "") << "sector " << lsn;
+        // The check finds a changed byte of data, of P and of Q parity.
+        for (size_t spoilt : {kept + 100, size_t{2080}, size_t{2300}}) {
+            std::vector<uint8_t> bad(now, now + size);
+            bad[spoilt] ^= 1;
+            ASSERT_NE(ecma130_sector_fault(bad.data()), "") << "byte " << spoilt;
+        }
+        std::vector<uint8_t> again(now, now + size);
+        restore_sector_sync_and_ecc(again.data());
+        ASSERT_EQ(memcmp(again.data(), now, size), 0) << "sector " << lsn << ": parity unlike the CHD reader's";
+    }
+    EXPECT_GT(changed, 0);
+}
+
+class PutBack : public testing::TestWithParam<DiscCase> {};
+
+TEST_P(PutBack, TwoMoviesReadBackAsTheNewMixFilesAndNothingElseChanges)
+{
+    const DiscCase& c = GetParam();
+    TempFolder folder;
+    const MadeDisc disc = make(folder, c, "disc", {&OLD_MONO, &OLD_STEREO}, 1);
+    const MadeDisc fresh = make(folder, c, "new", {&NEW_MONO, &NEW_STEREO}, 7);
+    ASSERT_EQ(disc.blocks.size(), 2u);
+    ASSERT_EQ(fresh.blocks.size(), 2u);
+    convert(folder.path(), fresh.source, "MONO.MIX", fresh.blocks[0], NEW_MONO);
+    convert(folder.path(), fresh.source, "STEREO.MIX", fresh.blocks[1], NEW_STEREO);
+
+    ProcessResult put =
+        mixput(folder, {"--cdrom=" + disc.source, "out.cue", std::to_string(disc.blocks[1]) + "=STEREO.MIX",
+                        std::to_string(disc.blocks[0]) + "=MONO.MIX"});
+    ASSERT_EQ(put.status, 0) << put.out << put.err;
+    EXPECT_FALSE(leaves_drafts(folder));
+
+    // The same names typed in another folder: the same MIX files.
+    ASSERT_EQ(mkdir((folder / "check").c_str(), 0777), 0);
+    convert(folder / "check", "../out.cue", "MONO.MIX", disc.blocks[0], NEW_MONO);
+    convert(folder / "check", "../out.cue", "STEREO.MIX", disc.blocks[1], NEW_STEREO);
+    EXPECT_EQ(read_file(folder / "check/MONO.MIX"), read_file(folder / "MONO.MIX"));
+    EXPECT_EQ(read_file(folder / "check/STEREO.MIX"), read_file(folder / "STEREO.MIX"));
+
+    const std::string copy = c.sector_size == 2048 ? "out.iso" : "out.bin";
+    check_sectors(c, read_file(folder / source_data(c, "disc")), read_file(folder / copy),
+                  {{disc.blocks[0], place_sectors(OLD_MONO)}, {disc.blocks[1], place_sectors(OLD_STEREO)}});
+
+    // A peer reads the copy's tracks where it reads the source's.
+    if (c.sector_size != 2048 && access("/usr/bin/cd-info", X_OK) == 0) {
+        auto tracks = [&](const std::string& cue) {
+            ProcessResult r =
+                run_process({"cd-info", "--no-header", "--no-device-info", "-A", "-q", "-c", cue}, folder.path());
+            std::vector<int64_t> lsns;
+            for (const CdInfoTrack& t : parse_cd_info(r.out).tracks) {
+                lsns.push_back(t.lsn);
+            }
+            return lsns;
+        };
+        EXPECT_EQ(tracks("out.cue"), tracks("disc.cue"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, PutBack,
+                         testing::Values(DiscCase{"cue_mode1", {}, false, 2352, 0},
+                                         DiscCase{"cue_mode2", {"--mode=mode2"}, false, 2352, 0},
+                                         DiscCase{"cue_pregap_line", {"--pregap=line"}, false, 2352, 150},
+                                         DiscCase{"chd", {}, true, 2352, 0},
+                                         DiscCase{"iso", {"--format=iso"}, false, 2048, 0}),
+                         [](const testing::TestParamInfo<DiscCase>& info) { return std::string(info.param.name); });
+
+// The refusals: each leaves nothing behind under the output's names.
+class Refusals : public testing::Test {
+protected:
+    TempFolder folder;
+    MadeDisc disc;
+    const DiscCase cue = {"cue", {}, false, 2352, 0};
+
+    void SetUp() override
+    {
+        disc = make(folder, cue, "disc", {&OLD_MONO, &OLD_STEREO}, 1);
+        const MadeDisc fresh = make(folder, cue, "new", {&NEW_MONO, &LONG_MONO}, 7);
+        convert(folder.path(), fresh.source, "MONO.MIX", fresh.blocks[0], NEW_MONO);
+        convert(folder.path(), fresh.source, "LONG.MIX", fresh.blocks[1], LONG_MONO);
+    }
+
+    std::string at(int movie, const char* mix) const { return std::to_string(disc.blocks[movie]) + "=" + mix; }
+};
+
+TEST_F(Refusals, TooLongANewStreamWritesNothingAndSaysTheSizeThatFits)
+{
+    ProcessResult put = mixput(folder, {"--cdrom=disc.cue", "out.cue", at(0, "LONG.MIX")});
+    EXPECT_EQ(put.status, 1);
+    const int64_t room = 2048 * place_sectors(OLD_MONO);
+    EXPECT_NE(put.err.find(std::to_string(stream_bytes(LONG_MONO)) + " bytes"), std::string::npos) << put.err;
+    EXPECT_NE(put.err.find(std::to_string(stream_bytes(OLD_MONO)) + " bytes in " +
+                           std::to_string(place_sectors(OLD_MONO)) + " sectors"),
+              std::string::npos)
+        << put.err;
+    EXPECT_NE(put.err.find("--size=" + std::to_string(room)), std::string::npos) << put.err;
+    EXPECT_EQ(access((folder / "out.cue").c_str(), F_OK), -1);
+    EXPECT_EQ(access((folder / "out.bin").c_str(), F_OK), -1);
+    EXPECT_FALSE(leaves_drafts(folder));
+}
+
+TEST_F(Refusals, AnExistingOutputOnlyWithForce)
+{
+    write_text(folder / "out.cue", "keep");
+    ProcessResult put = mixput(folder, {"--cdrom=disc.cue", "out.cue", at(0, "MONO.MIX")});
+    EXPECT_EQ(put.status, 1);
+    EXPECT_NE(put.err.find("--force"), std::string::npos) << put.err;
+    EXPECT_EQ(read_text(folder / "out.cue"), "keep");
+    EXPECT_EQ(access((folder / "out.bin").c_str(), F_OK), -1);
+
+    put = mixput(folder, {"--force", "--cdrom=disc.cue", "out.cue", at(0, "MONO.MIX")});
+    EXPECT_EQ(put.status, 0) << put.err;
+    EXPECT_NE(read_text(folder / "out.cue"), "keep");
+    EXPECT_FALSE(leaves_drafts(folder));
+}
+
+TEST_F(Refusals, NeverOverAFileOfTheSourceEvenWithForce)
+{
+    const std::vector<unsigned char> bin = read_file(folder / "disc.bin");
+    const std::string sheet = read_text(folder / "disc.cue");
+    for (const char* output : {"disc.cue", "./disc.cue"}) {
+        ProcessResult put = mixput(folder, {"--force", "--cdrom=disc.cue", output, at(0, "MONO.MIX")});
+        EXPECT_EQ(put.status, 1);
+        EXPECT_NE(put.err.find("The output file must not be a file of the disc image."), std::string::npos) << put.err;
+    }
+    EXPECT_EQ(read_file(folder / "disc.bin"), bin);
+    EXPECT_EQ(read_text(folder / "disc.cue"), sheet);
+    EXPECT_FALSE(leaves_drafts(folder));
+}
+
+TEST_F(Refusals, PlacesThatOverlap)
+{
+    ProcessResult put = mixput(folder, {"--cdrom=disc.cue", "out.cue", at(0, "MONO.MIX"), at(0, "MONO.MIX")});
+    EXPECT_EQ(put.status, 1);
+    EXPECT_NE(put.err.find("overlap"), std::string::npos) << put.err;
+    EXPECT_EQ(access((folder / "out.cue").c_str(), F_OK), -1);
+}
+
+TEST(Program, HelpVersionAndAWrongCommandLine)
+{
+    TempFolder folder;
+    ProcessResult help = mixput(folder, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.compare(0, 14, "usage: mixput "), 0) << help.out;
+    ProcessResult version = mixput(folder, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.compare(0, 16, "mixput (tammix) "), 0) << version.out;
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{{},
+                                                                               {"out.cue", "1=A.MIX"},
+                                                                               {"--cdrom=x.cue", "out.cue"},
+                                                                               {"--cdrom=x.cue", "out.bin", "1=A.MIX"},
+                                                                               {"--cdrom=x.cue", "out.cue", "A.MIX"},
+                                                                               {"--cdrom=x.cue", "out.cue", "-1=A.MIX"},
+                                                                               {"--bogus"}}) {
+        ProcessResult r = mixput(folder, args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("usage: mixput"), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
