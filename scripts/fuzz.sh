@@ -2,14 +2,20 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets (fuzz_*) with clang in build-fuzz and runs
 # each for a bounded time from its seed corpus (the corpus folder next to
-# its source). New inputs stay in the build folder; an input that crashes a
-# target is written there too, and the script exits non-zero.
+# its source), with the flags of its fuzz_NAME.options file there, if any,
+# after the common ones. Targets run FUZZ_JOBS at a time (default 3). New
+# inputs stay in the build folder; an input that crashes a target is
+# written there too, and the script exits non-zero.
 #   scripts/fuzz.sh [SECONDS]      (each target; default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 case "$seconds" in
   '' | *[!0-9]*) echo "usage: scripts/fuzz.sh [SECONDS]" >&2; exit 2 ;;
+esac
+parallel=${FUZZ_JOBS:-3}
+case "$parallel" in
+  '' | 0 | *[!0-9]*) echo "fuzz.sh: FUZZ_JOBS must be a whole number above 0" >&2; exit 2 ;;
 esac
 build=build-fuzz
 jobs=$(nproc)
@@ -27,16 +33,48 @@ fi
 # shellcheck disable=SC2086
 cmake --build "$build" -j"$jobs" --target $targets
 
-status=0
-for target in $targets; do
+# The disc targets write their inputs as files: in memory where there is
+# such a folder.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
+
+# One target's run; its log and status stay in its work folder.
+run_target() {
+  local target=$1 program source folder seeds work options=()
   program=$(find "$build" -type f -name "$target" -perm -u+x | head -n 1)
   source=$(find tests src -name "$target.cpp" | head -n 1)
-  seeds=$(dirname "$source")/corpus
+  folder=$(dirname "$source")
+  seeds=$folder/corpus
   work="$build/fuzz-runs/$target"
   mkdir -p "$work/corpus"
-  echo "== $target: $seconds s from $seeds"
-  if ! "$program" -max_total_time="$seconds" -max_len=16384 -timeout=10 -print_final_stats=1 \
-      -artifact_prefix="$work/" "$work/corpus" "$seeds" > "$work/log" 2>&1; then
+  rm -f "$work/status"
+  if [ -f "$folder/$target.options" ]; then
+    read -r -a options <"$folder/$target.options"
+  fi
+  local status=0
+  "$program" -max_total_time="$seconds" -max_len=16384 -timeout=10 -print_final_stats=1 "${options[@]}" \
+    -artifact_prefix="$work/" "$work/corpus" "$seeds" >"$work/log" 2>&1 || status=$?
+  echo "$status" >"$work/status"
+}
+
+running=0
+for target in $targets; do
+  echo "== $target: $seconds s"
+  run_target "$target" &
+  running=$((running + 1))
+  if [ "$running" -ge "$parallel" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+done
+wait
+
+status=0
+for target in $targets; do
+  work="$build/fuzz-runs/$target"
+  echo "== $target"
+  if [ "$(cat "$work/status" 2>/dev/null || echo 1)" != 0 ]; then
     status=1
     tail -n 60 "$work/log"
     echo "== $target FAILED: the input is in $work/" >&2

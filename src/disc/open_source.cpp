@@ -48,9 +48,8 @@ const DiscFormat* format_for_devices()
     return nullptr;
 }
 
-// The format whose test claims the file, nullptr when none does; *why says
-// what the file seems to be when that is an image tammix does not read, or
-// why it cannot be read.
+}  // namespace
+
 const DiscFormat* format_by_content(int fd, int64_t size, std::string* why)
 {
     uint8_t bytes[FILE_HEAD_SIZE];
@@ -84,6 +83,8 @@ const DiscFormat* format_by_content(int fd, int64_t size, std::string* why)
     }
     return nullptr;
 }
+
+namespace {
 
 // The format its extension names, for a file whose content told nothing.
 const DiscFormat* format_by_extension(const char* path, std::string* why)

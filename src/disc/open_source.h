@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "disc/disc_formats.h"
 #include "disc/disc_source.h"
 
 // Tells what path names (a device, or an image by what it holds first and
@@ -11,3 +12,8 @@
 // drive. On failure reports on standard error which path cannot be opened
 // and why, and returns nullptr.
 std::unique_ptr<DiscSource> open_disc_source(const char* path);
+
+// The format whose test claims the open file fd of `size` bytes, nullptr
+// when none does; *why says what the file seems to be when that is an image
+// tammix does not read, or why it cannot be read.
+const DiscFormat* format_by_content(int fd, int64_t size, std::string* why);

@@ -12,6 +12,11 @@ namespace {
 
 enum { CHUNK_HEADER = 8, PCM_FORMAT = 1, FMT_MIN_SIZE = 16 };
 
+// Chunks walked at most before the data chunk. Writers put a handful there
+// (fmt, fact, LIST, bext, JUNK); without a bound, a large file of empty
+// chunks would cost a read every 8 bytes.
+enum { MAX_CHUNKS_BEFORE_DATA = 256 };
+
 bool read_at(int fd, int64_t offset, uint8_t* out, size_t n, std::string* why)
 {
     ssize_t got;
@@ -38,7 +43,13 @@ bool find_wave_samples(int fd, int64_t size, int64_t* start, int64_t* length, st
         return false;
     }
     bool have_format = false;
-    for (int64_t at = sizeof head; at + CHUNK_HEADER <= size;) {
+    int chunks = 0;
+    for (int64_t at = sizeof head; at + CHUNK_HEADER <= size; chunks++) {
+        if (chunks == MAX_CHUNKS_BEFORE_DATA) {
+            *why =
+                "its data chunk does not come within its first " + std::to_string(MAX_CHUNKS_BEFORE_DATA) + " chunks";
+            return false;
+        }
         uint8_t chunk[CHUNK_HEADER + FMT_MIN_SIZE];
         if (!read_at(fd, at, chunk, CHUNK_HEADER, why)) {
             return false;

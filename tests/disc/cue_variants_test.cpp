@@ -163,6 +163,14 @@ TEST(CueVariants, FilesThatHoldNoSectorsTheSheetCanUse)
     write_text(dir / "rate.wav", wave(std::string(2352, '\0'), 2, 48000));
     write_text(dir / "plain.wav", std::string(2352, '\0'));
     write_text(dir / "data.wav", wave(std::string(2352, '\0')));
+    // Empty chunks before the data, 8 bytes each: a large file of them
+    // would otherwise be read 8 bytes at a time.
+    std::string chunks = wave(std::string(2352, '\0'));
+    std::string empty_chunks;
+    for (int i = 0; i < 300; i++) {
+        empty_chunks += "JUNK" + le32(0);
+    }
+    write_text(dir / "chunks.wav", chunks.insert(12, empty_chunks));
     const struct {
         const char* file;
         const char* mode;
@@ -174,6 +182,7 @@ TEST(CueVariants, FilesThatHoldNoSectorsTheSheetCanUse)
          "it holds 16-bit, 2-channel PCM sound at 48000 Hz; a CD track is 16-bit stereo PCM at 44100 Hz"},
         {"plain.wav", "AUDIO", "it is not a RIFF WAVE file"},
         {"data.wav", "MODE1/2352", "track 1 is MODE1/2352, but a WAVE file holds only audio"},
+        {"chunks.wav", "AUDIO", "its data chunk does not come within its first 256 chunks"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
