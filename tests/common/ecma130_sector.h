@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// CD-ROM data sectors built the plain way, a bit or a byte at a time
-// straight from ECMA-130's rules, for tests to hold the reader's and the
-// test-disc maker's faster code against.
+// CD-ROM data sectors built and checked the plain way, a bit or a byte at
+// a time straight from ECMA-130's rules, for tests to hold the reader's,
+// the test-disc maker's and mixput's faster code against.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 // The EDC, a bit at a time: x^32+x^31+x^16+x^15+x^4+x^3+x+1, lowest bit
@@ -27,3 +28,9 @@ std::vector<uint8_t> plain_sector(int mode, int32_t lsn, const uint8_t* user);
 // The 2352-byte Mode 2 Form 2 sector at `lsn` holding `user` (2324 bytes),
 // its EDC over the subheader and user data.
 std::vector<uint8_t> plain_form2_sector(int32_t lsn, const uint8_t* user);
+
+// "" when the 2352-byte Mode 1 or Mode 2 Form 1 sector's EDC and parity
+// are right, otherwise what is wrong: the EDC a bit at a time, and the two
+// syndromes of every P and Q codeword, which are zero for a codeword (a
+// check apart from plain_parity's division).
+std::string ecma130_sector_fault(const uint8_t* sector);

@@ -8,16 +8,14 @@
 // a stored pregap and a PREGAP line, CHD (chdman), ISO.
 #include <gtest/gtest.h>
 
-#include <string.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "cd_info.h"
-#include "disc/chd/chd_ecc.h"
+#include "disc_copy_check.h"
 #include "programs.h"
-#include "sector_check.h"
 
 namespace {
 
@@ -150,49 +148,6 @@ bool leaves_drafts(const TempFolder& folder)
     return false;
 }
 
-// Every sector outside the places as the source holds it; every sector in
-// them with the source's sync, header and subheader, and EDC and parity
-// right.
-void check_sectors(const DiscCase& c, const std::vector<unsigned char>& source, const std::vector<unsigned char>& copy,
-                   const std::vector<std::pair<int32_t, int32_t>>& places)
-{
-    ASSERT_EQ(copy.size(), source.size());
-    const size_t size = static_cast<size_t>(c.sector_size);
-    const int mode =
-        c.sector_size == 2048 ? 0 : source[static_cast<size_t>(places[0].first - c.file_shift) * size + 15];
-    const size_t kept = mode == 2 ? 24 : 16;
-    int changed = 0;
-    for (size_t s = 0; s < source.size() / size; s++) {
-        const int32_t lsn = static_cast<int32_t>(s) + c.file_shift;
-        const unsigned char* was = &source[s * size];
-        const unsigned char* now = &copy[s * size];
-        bool in_place = false;
-        for (const auto& p : places) {
-            in_place = in_place || (lsn >= p.first && lsn < p.first + p.second);
-        }
-        if (!in_place) {
-            ASSERT_EQ(memcmp(was, now, size), 0) << "sector " << lsn << " outside the places differs";
-            continue;
-        }
-        changed += memcmp(was, now, size) != 0;
-        if (mode == 0) {
-            continue;
-        }
-        ASSERT_EQ(memcmp(was, now, kept), 0) << "sector " << lsn << ": sync, header or subheader changed";
-        ASSERT_EQ(ecma130_sector_fault(now), "") << "sector " << lsn;
-        // The check finds a changed byte of data, of P and of Q parity.
-        for (size_t spoilt : {kept + 100, size_t{2080}, size_t{2300}}) {
-            std::vector<uint8_t> bad(now, now + size);
-            bad[spoilt] ^= 1;
-            ASSERT_NE(ecma130_sector_fault(bad.data()), "") << "byte " << spoilt;
-        }
-        std::vector<uint8_t> again(now, now + size);
-        restore_sector_sync_and_ecc(again.data());
-        ASSERT_EQ(memcmp(again.data(), now, size), 0) << "sector " << lsn << ": parity unlike the CHD reader's";
-    }
-    EXPECT_GT(changed, 0);
-}
-
 class PutBack : public testing::TestWithParam<DiscCase> {};
 
 TEST_P(PutBack, TwoMoviesReadBackAsTheNewMixFilesAndNothingElseChanges)
@@ -220,8 +175,9 @@ TEST_P(PutBack, TwoMoviesReadBackAsTheNewMixFilesAndNothingElseChanges)
     EXPECT_EQ(read_file(folder / "check/STEREO.MIX"), read_file(folder / "STEREO.MIX"));
 
     const std::string copy = c.sector_size == 2048 ? "out.iso" : "out.bin";
-    check_sectors(c, read_file(folder / source_data(c, "disc")), read_file(folder / copy),
-                  {{disc.blocks[0], place_sectors(OLD_MONO)}, {disc.blocks[1], place_sectors(OLD_STEREO)}});
+    expect_only_places_changed(
+        read_file(folder / source_data(c, "disc")), read_file(folder / copy), c.sector_size, c.file_shift,
+        {{disc.blocks[0], place_sectors(OLD_MONO)}, {disc.blocks[1], place_sectors(OLD_STEREO)}});
 
     // A peer reads the copy's tracks where it reads the source's.
     if (c.sector_size != 2048 && access("/usr/bin/cd-info", X_OK) == 0) {
