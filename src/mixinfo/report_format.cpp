@@ -68,13 +68,17 @@ std::string sound_length_text(const MixReport& report, const SoundLength& length
     return report.header_complete && mode.known && mode.code == 0 ? "no sound" : "unknown";
 }
 
-// "sound 10.06 s longer than the pictures; at 15 fps they agree"
-std::string length_difference_text(const LengthCheck& check)
+// "sound 10.06 s longer than the pictures; at 15 fps they agree". When the
+// nearest whole rate is the file's own, no FPS mends it, and the line says
+// so rather than name the rate the file already has.
+std::string length_difference_text(const LengthCheck& check, unsigned fps)
 {
     std::string text =
         "sound " + check.gap_seconds + " s " + (check.sound_longer ? "longer" : "shorter") + " than the pictures";
-    if (check.agreeing_fps != 0) {
+    if (check.agreeing_fps != 0 && check.agreeing_fps != fps) {
         text += "; at " + number(check.agreeing_fps) + " fps they agree";
+    } else if (check.agreeing_fps != 0) {
+        text += "; no whole frame rate brings them closer";
     }
     return text;
 }
@@ -103,7 +107,7 @@ std::string format_report_text(const MixReport& report)
     add_text_line(out, "duration:", duration.empty() ? unknown : duration + " s");
     add_text_line(out, "sound length:", sound_length_text(report, length));
     if (length.compared && length.check.differ) {
-        add_text_line(out, "lengths differ:", length_difference_text(length.check));
+        add_text_line(out, "lengths differ:", length_difference_text(length.check, report.fps));
     }
     if (report.frames_without_video > 0) {
         add_text_line(out, "without video:",

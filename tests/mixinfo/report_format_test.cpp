@@ -199,6 +199,10 @@ TEST(TextReport, SoundLengthAndWhetherThePicturesAgree)
         {movie_of(3, 15, 300, 526), "sound length:   20.06 s", ""},
         {movie_of(11, 15, 300, 526), "sound length:   10.03 s",
          "lengths differ: sound 9.97 s shorter than the pictures; at 30 fps they agree"},
+        // Long enough for 15734 Hz against 15 fps to drift past a frame,
+        // yet 15 is the nearest whole rate: no rate is named as the mend.
+        {movie_of(3, 15, 1200, 526), "sound length:   80.23 s",
+         "lengths differ: sound 0.23 s longer than the pictures; no whole frame rate brings them closer"},
         {movie_of(0, 15, 30, 0), "sound length:   no sound", ""},
         {movie_of(13, 15, 30, 526), "sound length:   unknown", ""},
         {movie_of(3, 0, 30, 526), "sound length:   2.01 s", ""},
