@@ -207,6 +207,8 @@ int put_run(const PutOptions& o)
                    o.source.c_str());
     }
     const OutputPlan plan = plan_output(*source->layout());
+    // The read-back closes the source: what is said of it after is kept here.
+    const std::string subchannel = source->layout()->subchannel;
     OutputFiles files = name_output_files(o.output, plan.iso);
     if (check_output_names(o, files) != 0) {
         return 1;
@@ -239,6 +241,10 @@ int put_run(const PutOptions& o)
         return say("%s", why.c_str());
     }
     progress_line_clear();
+    if (!subchannel.empty()) {
+        cdrom_report("%s: its subchannel data is not in the copy: a cue sheet and its BIN file hold none",
+                     subchannel.c_str());
+    }
     for (const MoviePlace& place : places) {
         printf("%s: block %ld, %u frames, %llu bytes in %ld sectors (the original took %llu)\n",
                place.movie->path.c_str(), static_cast<long>(place.block), place.movie->frames,

@@ -5,7 +5,8 @@
 // file byte for byte, every other sector is the source's, and every
 // changed sector's EDC and parity are right by ECMA-130 and by the CHD
 // reader's parity code. Sources: CUE/BIN in Mode 1 and Mode 2 Form 1, with
-// a stored pregap and a PREGAP line, CHD (chdman), ISO.
+// a stored pregap and a PREGAP line, CHD (chdman), ISO, cdrdao TOC and
+// CloneCD.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -71,10 +72,14 @@ int32_t place_sectors(const MovieSpec& m)
     return static_cast<int32_t>((stream_bytes(m) + 2047) / 2048);
 }
 
+// How the source is kept: as the maker writes it, or (chd) a CHD that
+// chdman makes from the maker's cue sheet.
+enum class Kind { cue, chd, iso, toc, ccd };
+
 struct DiscCase {
     const char* name;
-    std::vector<std::string> options;  // the maker's, besides the movies
-    bool chd;                          // the source is a CHD made by chdman from the cue sheet
+    Kind kind;
+    std::vector<std::string> options;  // the maker's, besides the format and the movies
     int sector_size;
     int32_t file_shift;  // sectors of the data track's pregap that no file holds
 };
@@ -84,19 +89,34 @@ std::ostream& operator<<(std::ostream& os, const DiscCase& c)
     return os << c.name;
 }
 
-// The source's own file name: a cue sheet, a CHD or an ISO image.
+// The source's own file name, the one given to --cdrom.
 std::string source_name(const DiscCase& c, const std::string& stem)
 {
-    if (c.sector_size == 2048) {
-        return stem + ".iso";
+    switch (c.kind) {
+    case Kind::cue: return stem + ".cue";
+    case Kind::chd: return stem + ".chd";
+    case Kind::iso: return stem + ".iso";
+    case Kind::toc: return stem + ".toc";
+    case Kind::ccd: return stem + ".ccd";
     }
-    return stem + (c.chd ? ".chd" : ".cue");
+    return stem;
 }
 
 // The file of the source that holds the sectors, as a plain image.
 std::string source_data(const DiscCase& c, const std::string& stem)
 {
-    return stem + (c.sector_size == 2048 ? ".iso" : ".bin");
+    return stem + (c.kind == Kind::iso ? ".iso" : c.kind == Kind::ccd ? ".img" : ".bin");
+}
+
+// The maker's option for the kind's files.
+std::vector<std::string> format_options(Kind kind)
+{
+    switch (kind) {
+    case Kind::iso: return {"--format=iso"};
+    case Kind::toc: return {"--format=toc"};
+    case Kind::ccd: return {"--format=ccd"};
+    default: return {};
+    }
 }
 
 struct MadeDisc {
@@ -107,7 +127,8 @@ struct MadeDisc {
 MadeDisc make(const TempFolder& folder, const DiscCase& c, const std::string& stem,
               const std::vector<const MovieSpec*>& movies, int seed)
 {
-    std::vector<std::string> options = c.options;
+    std::vector<std::string> options = format_options(c.kind);
+    options.insert(options.end(), c.options.begin(), c.options.end());
     for (size_t i = 0; i < movies.size(); i++) {
         options.push_back(movie_option(*movies[i], seed + static_cast<int>(i)));
     }
@@ -118,7 +139,7 @@ MadeDisc make(const TempFolder& folder, const DiscCase& c, const std::string& st
         disc.blocks.push_back(line.block);
     }
     disc.source = source_name(c, stem);
-    if (c.chd) {
+    if (c.kind == Kind::chd) {
         ProcessResult chd = run_process({"chdman", "createcd", "-i", stem + ".cue", "-o", disc.source}, folder.path());
         EXPECT_EQ(chd.status, 0) << chd.err;
     }
@@ -211,6 +232,11 @@ TEST_P(PutBack, TwoMoviesReadBackAsTheNewMixFilesAndNothingElseChanges)
                         std::to_string(disc.blocks[0]) + "=MONO.MIX"});
     ASSERT_EQ(put.status, 0) << put.out << put.err;
     EXPECT_FALSE(leaves_drafts(folder));
+    // A CloneCD set's subchannel file has no place in a cue sheet's copy,
+    // and the run says so.
+    EXPECT_EQ(put.err.find("disc.sub: its subchannel data is not in the copy") != std::string::npos,
+              c.kind == Kind::ccd)
+        << put.err;
 
     // The same names typed in another folder: the same MIX files.
     ASSERT_EQ(mkdir((folder / "check").c_str(), 0777), 0);
@@ -223,8 +249,16 @@ TEST_P(PutBack, TwoMoviesReadBackAsTheNewMixFilesAndNothingElseChanges)
     check_sectors(c, read_file(folder / source_data(c, "disc")), read_file(folder / copy),
                   {{disc.blocks[0], place_sectors(OLD_MONO)}, {disc.blocks[1], place_sectors(OLD_STEREO)}});
 
-    // A peer reads the copy's tracks where it reads the source's.
-    if (c.sector_size != 2048 && access("/usr/bin/cd-info", X_OK) == 0) {
+    // A peer reads the copy's tracks where it reads the source's; a TOC
+    // or CloneCD source's as the same disc's cue sheet gives them.
+    if (c.kind != Kind::iso && access("/usr/bin/cd-info", X_OK) == 0) {
+        std::string reference = "disc.cue";
+        if (c.kind == Kind::toc || c.kind == Kind::ccd) {
+            DiscCase twin = c;
+            twin.kind = Kind::cue;
+            make(folder, twin, "twin", {&OLD_MONO, &OLD_STEREO}, 1);
+            reference = "twin.cue";
+        }
         auto tracks = [&](const std::string& cue) {
             ProcessResult r =
                 run_process({"cd-info", "--no-header", "--no-device-info", "-A", "-q", "-c", cue}, folder.path());
@@ -234,16 +268,21 @@ TEST_P(PutBack, TwoMoviesReadBackAsTheNewMixFilesAndNothingElseChanges)
             }
             return lsns;
         };
-        EXPECT_EQ(tracks("out.cue"), tracks("disc.cue"));
+        EXPECT_EQ(tracks("out.cue"), tracks(reference));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, PutBack,
-                         testing::Values(DiscCase{"cue_mode1", {}, false, 2352, 0},
-                                         DiscCase{"cue_mode2", {"--mode=mode2"}, false, 2352, 0},
-                                         DiscCase{"cue_pregap_line", {"--pregap=line"}, false, 2352, 150},
-                                         DiscCase{"chd", {}, true, 2352, 0},
-                                         DiscCase{"iso", {"--format=iso"}, false, 2048, 0}),
+                         testing::Values(DiscCase{"cue_mode1", Kind::cue, {}, 2352, 0},
+                                         DiscCase{"cue_mode2", Kind::cue, {"--mode=mode2"}, 2352, 0},
+                                         DiscCase{"cue_pregap_line", Kind::cue, {"--pregap=line"}, 2352, 150},
+                                         DiscCase{"chd", Kind::chd, {}, 2352, 0},
+                                         DiscCase{"iso", Kind::iso, {}, 2048, 0},
+                                         DiscCase{"toc_mode1", Kind::toc, {}, 2352, 0},
+                                         DiscCase{"toc_mode2", Kind::toc, {"--mode=mode2"}, 2352, 0},
+                                         DiscCase{"toc_pregap_line", Kind::toc, {"--pregap=line"}, 2352, 150},
+                                         DiscCase{"ccd_mode1", Kind::ccd, {}, 2352, 0},
+                                         DiscCase{"ccd_mode2", Kind::ccd, {"--mode=mode2"}, 2352, 0}),
                          [](const testing::TestParamInfo<DiscCase>& info) { return std::string(info.param.name); });
 
 // The refusals: each leaves nothing behind under the output's names.
@@ -251,7 +290,7 @@ class Refusals : public testing::Test {
 protected:
     TempFolder folder;
     MadeDisc disc;
-    const DiscCase cue = {"cue", {}, false, 2352, 0};
+    const DiscCase cue = {"cue", Kind::cue, {}, 2352, 0};
 
     void SetUp() override
     {
