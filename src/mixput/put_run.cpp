@@ -201,10 +201,11 @@ int put_run(const PutOptions& o)
         return 1;  // the disc library has said why
     }
     DiscSource* source = host_cdrom_source();
-    if (source->layout() == nullptr) {
-        return say("%s: a drive or an NRG image is not read sector by sector as it stores them: make a CUE/BIN or "
-                   "CHD image of it first (for instance with cdrdao read-cd)",
-                   o.source.c_str());
+    // Every source but a drive and an NRG image hands out its layout's
+    // sectors as it stores them.
+    const std::string not_stored = source->why_not_stored();
+    if (!not_stored.empty()) {
+        return say("%s: %s", o.source.c_str(), not_stored.c_str());
     }
     const OutputPlan plan = plan_output(*source->layout());
     // The read-back closes the source: what is said of it after is kept here.
