@@ -47,6 +47,8 @@ struct DiscLayout {
     std::vector<LaidTrack> tracks;    // ascending
     std::vector<LaidExtent> extents;  // ascending, back to back from tracks[0].start
     int32_t leadout = 0;              // the sector after the last
+    std::string subchannel;           // a file of subchannel data the image holds and
+                                      // nothing reads (a CloneCD .sub), "" for none
 };
 
 // The extent that holds lsn, or nullptr when none does.

@@ -36,6 +36,9 @@ std::vector<TrackRange> DiscSource::data_tracks() const
 
 bool DiscSource::read_stored(int32_t, int32_t, uint8_t*, std::string* why)
 {
-    *why = "its sectors cannot be read as the disc stores them";
+    *why = why_not_stored();
+    if (why->empty()) {
+        *why = "its sectors cannot be read as the disc stores them";
+    }
     return false;
 }

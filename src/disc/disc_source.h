@@ -48,8 +48,11 @@ public:
     // one extent a file holds (see layout()): each sector as its track's
     // format stores it, whole, audio as little-endian samples, back to back
     // in out. False, with *why, when they cannot be read, and for a source
-    // that does not hand out its sectors so (a drive).
+    // that does not hand out its sectors so (see why_not_stored).
     virtual bool read_stored(int32_t lsn, int32_t count, uint8_t* out, std::string* why);
+    // "" when read_stored hands out every sector the layout places in a
+    // file; otherwise why it does not (a drive, an NRG image).
+    virtual std::string why_not_stored() const { return ""; }
     // The data tracks, in disc order; an image answers from its layout.
     virtual std::vector<TrackRange> data_tracks() const;
     // The descriptors of the image files it reads, to tell them from the

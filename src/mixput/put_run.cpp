@@ -201,12 +201,15 @@ int put_run(const PutOptions& o)
         return 1;  // the disc library has said why
     }
     DiscSource* source = host_cdrom_source();
-    if (source->layout() == nullptr) {
-        return say("%s: a drive or an NRG image is not read sector by sector as it stores them: make a CUE/BIN or "
-                   "CHD image of it first (for instance with cdrdao read-cd)",
-                   o.source.c_str());
+    // Every source but a drive and an NRG image hands out its layout's
+    // sectors as it stores them.
+    const std::string not_stored = source->why_not_stored();
+    if (!not_stored.empty()) {
+        return say("%s: %s", o.source.c_str(), not_stored.c_str());
     }
     const OutputPlan plan = plan_output(*source->layout());
+    // The read-back closes the source: what is said of it after is kept here.
+    const std::string subchannel = source->layout()->subchannel;
     OutputFiles files = name_output_files(o.output, plan.iso);
     if (check_output_names(o, files) != 0) {
         return 1;
@@ -239,6 +242,10 @@ int put_run(const PutOptions& o)
         return say("%s", why.c_str());
     }
     progress_line_clear();
+    if (!subchannel.empty()) {
+        cdrom_report("%s: its subchannel data is not in the copy: a cue sheet and its BIN file hold none",
+                     subchannel.c_str());
+    }
     for (const MoviePlace& place : places) {
         printf("%s: block %ld, %u frames, %llu bytes in %ld sectors (the original took %llu)\n",
                place.movie->path.c_str(), static_cast<long>(place.block), place.movie->frames,

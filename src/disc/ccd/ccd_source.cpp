@@ -311,6 +311,7 @@ std::unique_ptr<DiscSource> open_ccd_source(const char* path)
     struct stat st;
     if (stat(subchannel.c_str(), &st) == 0) {
         layout.held.push_back(subchannel);
+        layout.subchannel = subchannel;
     }
     return open_layout_source(path, std::move(layout));
 }

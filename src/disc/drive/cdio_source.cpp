@@ -163,6 +163,19 @@ public:
         return false;
     }
 
+    // libcdio reads a drive's sectors through the drive, and places them
+    // on no file; and version 2.1's NRG reader gives every track of a
+    // Nero image the first track's type and finds cooked sectors as if the
+    // image stored 2336 bytes each, so its sectors cannot be trusted to be
+    // the image's.
+    std::string why_not_stored() const override
+    {
+        return is_drive ? "a drive's sectors are not copied: make an image of the disc first (for instance with "
+                          "cdrdao read-cd) and give that"
+                        : "libcdio does not read an NRG image's sectors as the image stores them: make a CUE/BIN "
+                          "image of it first and give that";
+    }
+
     std::vector<TrackRange> data_tracks() const override
     {
         std::vector<TrackRange> ranges;
