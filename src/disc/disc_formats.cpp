@@ -14,6 +14,7 @@
 #include "disc/cue/cue_source.h"
 #include "disc/drive/cdio_source.h"
 #include "disc/iso/iso_source.h"
+#include "disc/nrg/nrg_source.h"
 #include "disc/raw_search.h"
 #include "disc/toc/toc_source.h"
 
@@ -44,7 +45,7 @@ const DiscFormat DISC_FORMATS[] = {
     {BY_SIGNATURE, begins_with_raw_sector, "img bin sub", nullptr, false, RAW_IMAGE_NEEDS_SHEET, RAW_REFUSAL_BY_NAME},
     {BY_TEXT, holds_ccd_sheet, "ccd", open_ccd_source},
     {BY_TEXT, holds_toc_file, "toc", open_toc_source},
-    {BY_SIGNATURE, holds_nrg_image, "nrg", open_cdio_source},
+    {BY_SIGNATURE, holds_nrg_image, "nrg", open_nrg_source, true},
     {BY_SECTORS, holds_iso_image, "iso", open_iso_source},
     {BY_SECTORS, holds_raw_sectors, nullptr, nullptr, false, RAW_IMAGE_NEEDS_SHEET},
 };

@@ -201,8 +201,8 @@ int put_run(const PutOptions& o)
         return 1;  // the disc library has said why
     }
     DiscSource* source = host_cdrom_source();
-    // Every source but a drive and an NRG image hands out its layout's
-    // sectors as it stores them.
+    // Every source but a drive hands out its layout's sectors as it
+    // stores them.
     const std::string not_stored = source->why_not_stored();
     if (!not_stored.empty()) {
         return say("%s: %s", o.source.c_str(), not_stored.c_str());

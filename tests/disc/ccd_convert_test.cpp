@@ -9,17 +9,6 @@
 
 namespace {
 
-struct SameDisc {
-    const char* name;
-    std::vector<std::string> disc;  // maker options
-    int frames;
-};
-
-void PrintTo(const SameDisc& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
 class CcdConvert : public ::testing::TestWithParam<SameDisc> {};
 
 TEST_P(CcdConvert, GivesTheMixOfTheCueDisc)

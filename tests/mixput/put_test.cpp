@@ -6,7 +6,7 @@
 // changed sector's EDC and parity are right by ECMA-130 and by the CHD
 // reader's parity code. Sources: CUE/BIN in Mode 1 and Mode 2 Form 1, with
 // a stored pregap and a PREGAP line, one BIN per track, CHD (chdman), ISO,
-// cdrdao TOC and CloneCD; an NRG image is refused.
+// cdrdao TOC, CloneCD and a Nero NRG image of the CUE/BIN disc.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -75,8 +75,8 @@ int32_t place_sectors(const MovieSpec& m)
 
 // How the source is kept: as the maker writes it (split: a cue sheet and
 // one BIN per track), or (chd) a CHD that chdman makes from the maker's
-// cue sheet.
-enum class Kind { cue, split, chd, iso, toc, ccd };
+// cue sheet, or (nrg) a Nero image written here from the maker's CUE/BIN.
+enum class Kind { cue, split, chd, iso, toc, ccd, nrg };
 
 struct DiscCase {
     const char* name;
@@ -101,6 +101,7 @@ std::string source_name(const DiscCase& c, const std::string& stem)
     case Kind::iso: return stem + ".iso";
     case Kind::toc: return stem + ".toc";
     case Kind::ccd: return stem + ".ccd";
+    case Kind::nrg: return stem + ".nrg";
     }
     return stem;
 }
@@ -159,6 +160,12 @@ MadeDisc make(const TempFolder& folder, const DiscCase& c, const std::string& st
     if (c.kind == Kind::chd) {
         ProcessResult chd = run_process({"chdman", "createcd", "-i", stem + ".cue", "-o", disc.source}, folder.path());
         EXPECT_EQ(chd.status, 0) << chd.err;
+    }
+    if (c.kind == Kind::nrg) {
+        const std::vector<unsigned char> image =
+            nrg_of_cue(read_text(folder / (stem + ".cue")), read_file(folder / (stem + ".bin")));
+        EXPECT_FALSE(image.empty());
+        write_file(folder / disc.source, image);
     }
     return disc;
 }
@@ -258,7 +265,9 @@ INSTANTIATE_TEST_SUITE_P(Sources, PutBack,
                                          DiscCase{"toc_mode2", Kind::toc, {"--mode=mode2"}, 2352, 0},
                                          DiscCase{"toc_pregap_line", Kind::toc, {"--pregap=line"}, 2352, 150},
                                          DiscCase{"ccd_mode1", Kind::ccd, {}, 2352, 0},
-                                         DiscCase{"ccd_mode2", Kind::ccd, {"--mode=mode2"}, 2352, 0}),
+                                         DiscCase{"ccd_mode2", Kind::ccd, {"--mode=mode2"}, 2352, 0},
+                                         DiscCase{"nrg_mode1", Kind::nrg, {}, 2352, 0},
+                                         DiscCase{"nrg_mode2", Kind::nrg, {"--mode=mode2"}, 2352, 0}),
                          [](const testing::TestParamInfo<DiscCase>& info) { return std::string(info.param.name); });
 
 // The refusals: each leaves nothing behind under the output's names.
@@ -330,40 +339,6 @@ TEST_F(Refusals, PlacesThatOverlap)
     EXPECT_EQ(put.status, 1);
     EXPECT_NE(put.err.find("overlap"), std::string::npos) << put.err;
     EXPECT_EQ(access((folder / "out.cue").c_str(), F_OK), -1);
-}
-
-// libcdio reads an NRG image's tracks, but not its sectors as the image
-// stores them (see the NRG reader's note in the disc library): mixput
-// refuses the image before it reads or writes anything, and says why.
-TEST(NrgSource, IsRefusedWithTheReasonAndNothingIsWritten)
-{
-    TempFolder folder;
-    const MadeDisc disc = make(folder, {"data", Kind::cue, {"--lead-audio=0"}, 2352, 0}, "disc", {&OLD_MONO}, 1);
-    ASSERT_EQ(disc.blocks.size(), 1u);
-    convert(folder.path(), disc.source, "MONO.MIX", disc.blocks[0], OLD_MONO);
-    write_file(folder / "disc.nrg", nrg_of_data_track(read_file(folder / "disc.bin")));
-    // The image is one libcdio and tammix open: one data track at sector 0.
-    if (access("/usr/bin/cd-info", X_OK) == 0) {
-        ProcessResult info =
-            run_process({"cd-info", "--no-header", "--no-device-info", "-A", "-q", "disc.nrg"}, folder.path());
-        const CdInfoDisc read = parse_cd_info(info.out);
-        ASSERT_EQ(read.tracks.size(), 1u) << info.out << info.err;
-        EXPECT_EQ(read.tracks[0].lsn, 0);
-        EXPECT_EQ(read.tracks[0].type, "data");
-    }
-    ProcessResult tracks = run_tammix(folder.path(), {"--cdrom=disc.nrg", "--tracks"});
-    ASSERT_EQ(tracks.status, 0) << tracks.err;
-
-    ProcessResult put = mixput(folder, {"--cdrom=disc.nrg", "out.cue", std::to_string(disc.blocks[0]) + "=MONO.MIX"});
-    EXPECT_EQ(put.status, 1);
-    EXPECT_EQ(put.out, "");
-    EXPECT_NE(put.err.find("mixput: disc.nrg: libcdio does not read an NRG image's sectors as the image stores "
-                           "them: make a CUE/BIN image of it first"),
-              std::string::npos)
-        << put.err;
-    EXPECT_EQ(access((folder / "out.cue").c_str(), F_OK), -1);
-    EXPECT_EQ(access((folder / "out.bin").c_str(), F_OK), -1);
-    EXPECT_FALSE(leaves_drafts(folder));
 }
 
 TEST(Program, HelpVersionAndAWrongCommandLine)

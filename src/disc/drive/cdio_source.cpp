@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Drives and Nero NRG images, through libcdio.
+// CD-ROM drives, through libcdio.
 #include "disc/drive/cdio_source.h"
 
 #include <stdlib.h>
@@ -164,16 +164,13 @@ public:
     }
 
     // libcdio reads a drive's sectors through the drive, and places them
-    // on no file; and version 2.1's NRG reader gives every track of a
-    // Nero image the first track's type and finds cooked sectors as if the
-    // image stored 2336 bytes each, so its sectors cannot be trusted to be
-    // the image's.
+    // on no file.
     std::string why_not_stored() const override
     {
         return is_drive ? "a drive's sectors are not copied: make an image of the disc first (for instance with "
                           "cdrdao read-cd) and give that"
-                        : "libcdio does not read an NRG image's sectors as the image stores them: make a CUE/BIN "
-                          "image of it first and give that";
+                        : "libcdio places this image's sectors on no file: make a CUE/BIN image of it first and "
+                          "give that";
     }
 
     std::vector<TrackRange> data_tracks() const override
@@ -195,19 +192,6 @@ public:
 };
 
 }  // namespace
-
-bool holds_nrg_image(const FileHead& file, std::string* why)
-{
-    // Nero images end with a footer: "NER5" and a 64-bit offset, or "NERO"
-    // and a 32-bit one.
-    char tail[12] = {0};
-    size_t got = 0;
-    if (file.size < static_cast<int64_t>(sizeof tail) ||
-        !read_file_at(file.fd, file.size - static_cast<int64_t>(sizeof tail), tail, sizeof tail, &got, why)) {
-        return false;
-    }
-    return got == sizeof tail && (memcmp(tail, "NER5", 4) == 0 || memcmp(tail + 4, "NERO", 4) == 0);
-}
 
 std::unique_ptr<DiscSource> open_cdio_source(const char* path)
 {

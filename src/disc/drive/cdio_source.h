@@ -1,16 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What libcdio reads for tammix: CD-ROM drives, and Nero (NRG) images.
+// What libcdio reads for tammix: CD-ROM drives.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "disc/disc_source.h"
-#include "disc/file_head.h"
 
-// True when the file ends with a Nero image's footer.
-bool holds_nrg_image(const FileHead& file, std::string* why);
-
-// Opens a drive (nullptr: the first one libcdio finds) or an NRG image;
-// reports its own failures.
+// Opens a drive (nullptr: the first one libcdio finds), or an image
+// libcdio reads; reports its own failures.
 std::unique_ptr<DiscSource> open_cdio_source(const char* path);
