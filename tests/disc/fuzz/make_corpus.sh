@@ -3,8 +3,9 @@
 # Rewrites the seed corpora of the disc fuzz targets and of fuzz_scan:
 # small discs written by the test-disc maker, CHDs chdman makes of them
 # (one per codec), the TOC file chdman extracts in cdrdao's own form, the
-# cue sheet cdrdao's toc2cue makes of the maker's TOC file, and WAVE files
-# from ffmpeg; each sheet packed with its files by disc_fuzz_pack.
+# cue sheet cdrdao's toc2cue makes of the maker's TOC file, Nero images of
+# the maker's discs (their chunks: disc_fuzz_nrg_tail), and WAVE files from
+# ffmpeg; each sheet packed with its files by disc_fuzz_pack.
 #   tests/disc/fuzz/make_corpus.sh BUILD_FOLDER
 set -euo pipefail
 if [ $# -ne 1 ]; then
@@ -16,7 +17,8 @@ scan_corpus=$(cd "$here/../../scan" && pwd)/corpus
 build=$(cd "$1" && pwd)
 mkdisc=$build/tools/mkdisc/tammix-mkdisc
 pack=$build/tests/disc/fuzz/disc_fuzz_pack
-for program in "$mkdisc" "$pack"; do
+nrg_tail=$build/tests/disc/fuzz/disc_fuzz_nrg_tail
+for program in "$mkdisc" "$pack" "$nrg_tail"; do
   [ -x "$program" ] || { echo "make_corpus.sh: build $program first" >&2; exit 1; }
 done
 for program in chdman toc2cue ffmpeg; do
@@ -27,7 +29,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 # The seeds are written over; the inputs the fuzzer found (finding_*) stay.
-for target in cue toc ccd chd wave detect; do
+for target in cue toc ccd chd nrg wave detect; do
   mkdir -p "$here/$target/corpus"
 done
 mkdir -p "$scan_corpus"
@@ -100,6 +102,13 @@ done
 chdman createcd -i multi.cue -o "$corpus/multi_none" -c none -hs 2448 -f >/dev/null 2>&1
 chdman createcd -i mode2.cue -o "$corpus/mode2_cdlz" -c cdlz -f >/dev/null 2>&1
 chdman createcd -i cooked.cue -o "$corpus/mode1_2048_cdzl" -c cdzl -f >/dev/null 2>&1
+
+# Nero images of an audio, data, audio disc (its pregap stored, as Nero
+# stores one) and of the Mode 2 disc.
+disc stored --lead-audio=2 --tail-audio=1 --data-sectors=2
+corpus=$here/nrg/corpus
+"$nrg_tail" "$corpus/audio_data_audio" stored.cue stored.bin
+"$nrg_tail" "$corpus/mode2" mode2.cue mode2.bin
 
 # WAVE files: CD audio with ffmpeg's LIST chunk and without; and mono at
 # another rate, which is refused.
