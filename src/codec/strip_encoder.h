@@ -36,6 +36,7 @@ struct QuantiserSet {
     uint8_t base[128];  // as an FF strip sends them: luma, then chroma
     uint8_t step[RESCALE_FACTORS][2][64];
     float inverse[RESCALE_FACTORS][2][64];
+    float step_value[RESCALE_FACTORS][2][64];  // step as a float, for the error
 };
 
 void quantiser_set_make(const uint8_t* base_tables, QuantiserSet& set);
@@ -67,8 +68,9 @@ struct StripCosts {
     float error[RESCALE_FACTORS];
 };
 
-void strip_measure(const StripCoefficients& c, const QuantiserSet& q, bool tables, BitWriter& scratch,
-                   StripCosts& costs);
+// Counts the bits without storing them: exactly the bytes strip_append
+// writes, for a fraction of the work.
+void strip_measure(const StripCoefficients& c, const QuantiserSet& q, bool tables, StripCosts& costs);
 
 // The whole strip at a rescale factor appended to chunk: type FF with the
 // set's base tables when tables, else F8.

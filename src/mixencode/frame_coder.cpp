@@ -101,7 +101,7 @@ void frame_measure(const FrameCoder& coder, const Picture& p, FrameScratch& s, u
             level_bytes[0] += static_cast<uint32_t>(strip_stored_size(strip == 0, s.bits.bytes.size()));
             continue;
         }
-        strip_measure(s.coefficients, q, strip == 0, s.bits, s.costs);
+        strip_measure(s.coefficients, q, strip == 0, s.costs);
         for (int k = 0; k < levels; k++) {
             const int factor = choose_factor(s.costs, k);
             set_choice(choices, strips, k, strip, factor);
