@@ -10,8 +10,8 @@
 
 struct BitWriter {
     std::vector<uint8_t> bytes;  // stored bytes, stuffing included
-    uint32_t pending = 0;
-    int pending_bits = 0;
+    uint64_t pending = 0;
+    int pending_bits = 0;  // fewer than 32 between calls
     size_t unstuffed = 0;  // bytes without the stuffing
 };
 

@@ -299,13 +299,18 @@ double strip_entropy(const StripCoefficients& c, const QuantiserSet& q, int fact
     return error;
 }
 
+double strip_cost(const StripCoefficients& c, const QuantiserSet& q, int factor, bool tables, uint32_t& bytes)
+{
+    BitTally tally;
+    const double error = entropy_bits(c, q, factor, tally);
+    bytes = static_cast<uint32_t>(strip_stored_size(tables, bit_tally_finish(tally)));
+    return error;
+}
+
 void strip_measure(const StripCoefficients& c, const QuantiserSet& q, bool tables, StripCosts& costs)
 {
-    for (int factor = 0; factor < RESCALE_FACTORS; factor++) {
-        BitTally tally;
-        costs.error[factor] = static_cast<float>(entropy_bits(c, q, factor, tally));
-        costs.bytes[factor] = static_cast<uint32_t>(strip_stored_size(tables, bit_tally_finish(tally)));
-    }
+    for (int factor = 0; factor < RESCALE_FACTORS; factor++)
+        costs.error[factor] = static_cast<float>(strip_cost(c, q, factor, tables, costs.bytes[factor]));
 }
 
 void strip_append(std::vector<uint8_t>& chunk, const StripCoefficients& c, const QuantiserSet& q, int factor,

@@ -57,21 +57,35 @@ TEST(StripEncoder, MeasuresTheBytesItWritesAtEveryFactor)
 
 TEST(StripEncoder, TalliesTheBytesOfTheSameBitsStuffingIncluded)
 {
-    // Runs of 1 bits make FF bytes at every alignment; the tally must count
-    // each with its stuffed 00, as the writer stores it.
+    // Runs of 1 bits make FF bytes at every alignment; the writer stuffs a
+    // 00 after each, and the tally counts both.
+    // Both are held to the bytes of the same bits packed one at a time.
     uint32_t seed = 12345;
     for (int trial = 0; trial < 200; trial++) {
         BitWriter w;
         BitTally t;
+        std::vector<int> one_by_one;
         const int puts = trial % 50;
         for (int i = 0; i < puts; i++) {
             seed = seed * 1103515245u + 12345u;
-            const int bits = 1 + static_cast<int>((seed >> 8) % 25);
+            const int bits = 1 + static_cast<int>((seed >> 8) % 32);
             const uint32_t value = (seed >> 16) % 4 ? 0xFFFFFFFFu : seed;
             bit_writer_put(w, value, bits);
             bit_tally_put(t, value, bits);
+            for (int b = bits - 1; b >= 0; b--)
+                one_by_one.push_back((value >> b) & 1);
         }
         bit_writer_finish(w);
+        std::vector<uint8_t> expected;
+        for (size_t i = 0; i < one_by_one.size(); i += 8) {
+            int byte = 0;
+            for (size_t b = i; b < i + 8; b++)
+                byte = byte << 1 | (b < one_by_one.size() ? one_by_one[b] : 0);
+            expected.push_back(static_cast<uint8_t>(byte));
+            if (byte == 0xFF)
+                expected.push_back(0);
+        }
+        ASSERT_EQ(w.bytes, expected) << "trial " << trial;
         ASSERT_EQ(bit_tally_finish(t), w.bytes.size()) << "trial " << trial;
     }
 }
