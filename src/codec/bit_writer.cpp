@@ -11,24 +11,34 @@ inline void put_byte(BitWriter& w, uint8_t byte)
         w.bytes.push_back(0x00);
 }
 
+// The top `count` whole bytes of the pending bits, most significant first.
+void put_bytes(BitWriter& w, uint32_t word, int count)
+{
+    if (count == 4 && ff_bytes(word, 4) == 0) {
+        // Mostly no FF among them: all four in one go.
+        const size_t at = w.bytes.size();
+        w.bytes.resize(at + 4);
+        for (int i = 0; i < 4; i++)
+            w.bytes[at + i] = static_cast<uint8_t>(word >> (24 - 8 * i));
+        w.unstuffed += 4;
+        return;
+    }
+    for (int i = count - 1; i >= 0; i--)
+        put_byte(w, static_cast<uint8_t>(word >> (8 * i)));
+}
+
 }  // namespace
 
 void bit_writer_put(BitWriter& w, uint32_t value, int bits)
 {
-    // pending keeps fewer than 8 bits between calls, so up to 24 new ones fit
-    // beside them; a longer value goes in two halves.
-    if (bits > 24) {
-        bit_writer_put(w, value >> 16, bits - 16);
-        bit_writer_put(w, value & 0xFFFFu, 16);
-        return;
-    }
-    w.pending = (w.pending << bits) | (value & ((1u << bits) - 1));
+    // pending keeps fewer than 32 bits between calls, so 32 new ones fit
+    // beside them; a whole word goes out at a time.
+    w.pending = (w.pending << bits) | (value & ((1ull << bits) - 1));
     w.pending_bits += bits;
-    while (w.pending_bits >= 8) {
-        w.pending_bits -= 8;
-        put_byte(w, static_cast<uint8_t>(w.pending >> w.pending_bits));
+    if (w.pending_bits >= 32) {
+        w.pending_bits -= 32;
+        put_bytes(w, static_cast<uint32_t>(w.pending >> w.pending_bits), 4);
     }
-    w.pending &= (1u << w.pending_bits) - 1;
 }
 
 void bit_writer_put_string(BitWriter& w, const std::string& bits)
@@ -41,8 +51,11 @@ void bit_writer_put_string(BitWriter& w, const std::string& bits)
 
 void bit_writer_finish(BitWriter& w)
 {
-    if (w.pending_bits > 0)
-        bit_writer_put(w, 0, 8 - w.pending_bits);
+    if (w.pending_bits % 8)
+        bit_writer_put(w, 0, 8 - w.pending_bits % 8);
+    put_bytes(w, static_cast<uint32_t>(w.pending), w.pending_bits / 8);
+    w.pending = 0;
+    w.pending_bits = 0;
 }
 
 void bit_writer_reset(BitWriter& w)

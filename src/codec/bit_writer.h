@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Bits into the bytes of a strip's entropy data, most significant first,
-// with a 00 stuffed after every FF.
+// with a 00 stuffed after every FF; or only the count of those bytes.
 #pragma once
 
 #include <stdint.h>
@@ -10,8 +10,8 @@
 
 struct BitWriter {
     std::vector<uint8_t> bytes;  // stored bytes, stuffing included
-    uint32_t pending = 0;
-    int pending_bits = 0;
+    uint64_t pending = 0;
+    int pending_bits = 0;  // fewer than 32 between calls
     size_t unstuffed = 0;  // bytes without the stuffing
 };
 
@@ -23,3 +23,43 @@ void bit_writer_put_string(BitWriter& w, const std::string& bits);
 void bit_writer_finish(BitWriter& w);
 // Empties the writer for the next strip, keeping its buffer.
 void bit_writer_reset(BitWriter& w);
+
+// The bytes the same bits would make, stuffing included, without storing
+// them: whole 32-bit words at a time.
+struct BitTally {
+    uint64_t pending = 0;
+    int pending_bits = 0;  // fewer than 32 between calls
+    size_t bytes = 0;
+};
+
+// How many of the low `count` bytes of word are FF: a byte's low 7 bits
+// all 1 carry into its top bit, and never beyond it.
+inline int ff_bytes(uint32_t word, int count)
+{
+    const uint32_t within = count >= 4 ? 0xFFFFFFFFu : (1u << (8 * count)) - 1;
+    const uint32_t w = word & within;
+    uint32_t ff = ((w & 0x7F7F7F7Fu) + 0x01010101u) & w & 0x80808080u;
+    int n = 0;
+    for (; ff; ff &= ff - 1)  // mostly none
+        n++;
+    return n;
+}
+
+// The low `bits` bits of value (1 .. 32).
+inline void bit_tally_put(BitTally& t, uint32_t value, int bits)
+{
+    t.pending = (t.pending << bits) | (value & ((1ull << bits) - 1));
+    t.pending_bits += bits;
+    if (t.pending_bits >= 32) {
+        t.pending_bits -= 32;
+        t.bytes += 4 + ff_bytes(static_cast<uint32_t>(t.pending >> t.pending_bits), 4);
+    }
+}
+
+// The count with the last byte filled with 0 bits (never an FF).
+inline size_t bit_tally_finish(const BitTally& t)
+{
+    const int whole = t.pending_bits / 8;
+    const uint32_t rest = static_cast<uint32_t>(t.pending >> (t.pending_bits % 8));
+    return t.bytes + whole + ff_bytes(rest, whole) + (t.pending_bits % 8 > 0);
+}

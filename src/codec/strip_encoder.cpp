@@ -3,6 +3,10 @@
 
 #include <math.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "codec/fdct.h"
 #include "codec/huffman.h"
 #include "codec/quantiser.h"
@@ -17,21 +21,60 @@ constexpr double SAMPLE_ERROR_PER_COEFFICIENT_ERROR = 16;
 constexpr int LARGEST_VALUE = 511;  // size category 9
 constexpr int CHROMA_WIDTH = PICTURE_WIDTH / 2;
 
-inline void put_code(BitWriter& w, const HuffmanCode& code)
+// Where the entropy bits go: the strip's bytes, or only their count when
+// measuring. Both see the same bits, so the count is that of the bytes,
+// stuffing included.
+inline void put_bits(BitWriter& w, uint32_t value, int bits)
 {
-    bit_writer_put(w, code.bits, code.length);
+    bit_writer_put(w, value, bits);
 }
 
-inline void put_value(BitWriter& w, int v, int s)
+inline void put_bits(BitTally& t, uint32_t value, int bits)
+{
+    bit_tally_put(t, value, bits);
+}
+
+template <typename Sink> inline void put_code(Sink& w, const HuffmanCode& code)
+{
+    put_bits(w, code.bits, code.length);
+}
+
+// A code and the s value bits after it, in one go.
+template <typename Sink> inline void put_code_value(Sink& w, const HuffmanCode& code, int v, int s)
 {
     if (s > 0)
-        bit_writer_put(w, value_bits(v, s), s);
+        put_bits(w, (static_cast<uint32_t>(code.bits) << s) | value_bits(v, s), code.length + s);
+    else
+        put_code(w, code);
+}
+
+// Bit k: value k is not 0.
+inline uint64_t nonzero_mask(const int* value)
+{
+    uint64_t mask = 0;
+#if defined(__SSE2__)
+    // Sixteen values at a time, narrowed to bytes (saturating, so no value
+    // becomes 0) and compared with 0.
+    const __m128i zero = _mm_setzero_si128();
+    for (int k = 0; k < 64; k += 16) {
+        const __m128i* v = reinterpret_cast<const __m128i*>(value + k);
+        const __m128i a = _mm_packs_epi32(_mm_loadu_si128(v), _mm_loadu_si128(v + 1));
+        const __m128i b = _mm_packs_epi32(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3));
+        const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_packs_epi16(a, b), zero));
+        mask |= static_cast<uint64_t>(~zeros & 0xFFFF) << k;
+    }
+#else
+    for (int k = 0; k < 64; k++)
+        mask |= static_cast<uint64_t>(value[k] != 0) << k;
+#endif
+    return mask;
 }
 
 // Quantises one block, writes its DC difference and AC codes, and returns
 // its squared error in coefficient units.
-double code_block(BitWriter& w, const float* zigzag, const uint8_t* step, const float* inverse, int& predictor,
-                  const HuffmanCodes& dc, const HuffmanCodes& ac)
+template <typename Sink>
+double code_block(Sink& w, const float* zigzag, const uint8_t* step, const float* step_value, const float* inverse,
+                  int& predictor, const HuffmanCodes& dc, const HuffmanCodes& ac)
 {
     // Rounded half away from zero, clamped to what a size category holds;
     // one straight pass the compiler can keep in vector registers.
@@ -44,16 +87,16 @@ double code_block(BitWriter& w, const float* zigzag, const uint8_t* step, const 
             r = r > LARGEST_VALUE ? LARGEST_VALUE : r;
             r = r < -LARGEST_VALUE ? -LARGEST_VALUE : r;
             value[k + j] = r;
-            const float e = zigzag[k + j] - static_cast<float>(step[k + j]) * static_cast<float>(r);
+            const float e = zigzag[k + j] - step_value[k + j] * static_cast<float>(r);
             lanes[j] += e * e;
         }
     }
     double error = 0;
     for (float lane : lanes)
         error += lane;
-    int last = 63;
-    while (last > 0 && value[last] == 0)
-        last--;
+    // Bit k: AC value k is not 0. The codes go from one to the next, runs
+    // of zeros between them, without looking at every zero.
+    uint64_t nonzero = nonzero_mask(value) & ~1ull;
     int diff = value[0] - predictor;
     if (diff > LARGEST_VALUE || diff < -LARGEST_VALUE) {
         // Out of reach of one difference: the decoder gets as near as it can.
@@ -63,26 +106,22 @@ double code_block(BitWriter& w, const float* zigzag, const uint8_t* step, const 
         error += e1 * e1 - e0 * e0;
     }
     predictor += diff;
-    const int s = value_category(diff);
-    put_code(w, dc.of[s]);
-    put_value(w, diff, s);
-    int run = 0;
-    for (int k = 1; k <= last; k++) {
-        const int v = value[k];
-        if (v == 0) {
-            run++;
-            continue;
-        }
+    put_code_value(w, dc.of[value_category(diff)], diff, value_category(diff));
+    int previous = 0;
+    while (nonzero) {
+        const int k = __builtin_ctzll(nonzero);
+        nonzero &= nonzero - 1;
+        int run = k - previous - 1;
+        previous = k;
         while (run >= 16) {
             put_code(w, ac.of[RAINBOW_SYMBOL_ZRL]);
             run -= 16;
         }
+        const int v = value[k];
         const int vs = value_category(v);
-        put_code(w, ac.of[run * 16 + vs]);
-        put_value(w, v, vs);
-        run = 0;
+        put_code_value(w, ac.of[run * 16 + vs], v, vs);
     }
-    if (last < 63)
+    if (previous < 63)
         put_code(w, ac.of[RAINBOW_SYMBOL_EOB]);
     return error;
 }
@@ -155,6 +194,7 @@ void quantiser_set_make(const uint8_t* base_tables, QuantiserSet& set)
             for (int k = 0; k < 64; k++) {
                 set.step[factor][c][k] = work[c][ZIGZAG[k]];
                 set.inverse[factor][c][k] = 1.0f / static_cast<float>(work[c][ZIGZAG[k]]);
+                set.step_value[factor][c][k] = static_cast<float>(work[c][ZIGZAG[k]]);
             }
     }
 }
@@ -212,10 +252,13 @@ void strip_mark_null(const Picture& p, int strip, uint8_t y, uint8_t u, uint8_t 
     }
 }
 
-double strip_entropy(const StripCoefficients& c, const QuantiserSet& q, int factor, BitWriter& w)
+namespace {
+
+// The strip's entropy bits at one factor into w; the squared error of its
+// samples.
+template <typename Sink> double entropy_bits(const StripCoefficients& c, const QuantiserSet& q, int factor, Sink& w)
 {
     const RainbowCodes& codes = rainbow_codes();
-    bit_writer_reset(w);
     put_code(w, codes.dc_y.of[RAINBOW_SYMBOL_RESCALE + factor]);
     double error = 0;
     int py = 0, pu = 0, pv = 0;
@@ -229,29 +272,45 @@ double strip_entropy(const StripCoefficients& c, const QuantiserSet& q, int fact
             // whose one value bit means nothing.
             put_code(w, codes.dc_y.of[RAINBOW_SYMBOL_NULL_RUN]);
             put_code(w, codes.ac_y.of[(run - 1) * 16 + 1]);
-            bit_writer_put(w, 1, 1);
+            put_bits(w, 1, 1);
             py = pu = pv = 0;
             mb += run;
             continue;
         }
         for (int block = 0; block < 4; block++)
-            error +=
-                code_block(w, c.zigzag[mb][block], q.step[factor][0], q.inverse[factor][0], py, codes.dc_y, codes.ac_y);
-        error += code_block(w, c.zigzag[mb][4], q.step[factor][1], q.inverse[factor][1], pu, codes.dc_uv, codes.ac_uv);
-        error += code_block(w, c.zigzag[mb][5], q.step[factor][1], q.inverse[factor][1], pv, codes.dc_uv, codes.ac_uv);
+            error += code_block(w, c.zigzag[mb][block], q.step[factor][0], q.step_value[factor][0],
+                                q.inverse[factor][0], py, codes.dc_y, codes.ac_y);
+        error += code_block(w, c.zigzag[mb][4], q.step[factor][1], q.step_value[factor][1], q.inverse[factor][1], pu,
+                            codes.dc_uv, codes.ac_uv);
+        error += code_block(w, c.zigzag[mb][5], q.step[factor][1], q.step_value[factor][1], q.inverse[factor][1], pv,
+                            codes.dc_uv, codes.ac_uv);
         mb++;
     }
-    bit_writer_finish(w);
     return error * SAMPLE_ERROR_PER_COEFFICIENT_ERROR + c.null_error;
 }
 
-void strip_measure(const StripCoefficients& c, const QuantiserSet& q, bool tables, BitWriter& scratch,
-                   StripCosts& costs)
+}  // namespace
+
+double strip_entropy(const StripCoefficients& c, const QuantiserSet& q, int factor, BitWriter& w)
 {
-    for (int factor = 0; factor < RESCALE_FACTORS; factor++) {
-        costs.error[factor] = static_cast<float>(strip_entropy(c, q, factor, scratch));
-        costs.bytes[factor] = static_cast<uint32_t>(strip_stored_size(tables, scratch.bytes.size()));
-    }
+    bit_writer_reset(w);
+    const double error = entropy_bits(c, q, factor, w);
+    bit_writer_finish(w);
+    return error;
+}
+
+double strip_cost(const StripCoefficients& c, const QuantiserSet& q, int factor, bool tables, uint32_t& bytes)
+{
+    BitTally tally;
+    const double error = entropy_bits(c, q, factor, tally);
+    bytes = static_cast<uint32_t>(strip_stored_size(tables, bit_tally_finish(tally)));
+    return error;
+}
+
+void strip_measure(const StripCoefficients& c, const QuantiserSet& q, bool tables, StripCosts& costs)
+{
+    for (int factor = 0; factor < RESCALE_FACTORS; factor++)
+        costs.error[factor] = static_cast<float>(strip_cost(c, q, factor, tables, costs.bytes[factor]));
 }
 
 void strip_append(std::vector<uint8_t>& chunk, const StripCoefficients& c, const QuantiserSet& q, int factor,

@@ -36,6 +36,7 @@ struct QuantiserSet {
     uint8_t base[128];  // as an FF strip sends them: luma, then chroma
     uint8_t step[RESCALE_FACTORS][2][64];
     float inverse[RESCALE_FACTORS][2][64];
+    float step_value[RESCALE_FACTORS][2][64];  // step as a float, for the error
 };
 
 void quantiser_set_make(const uint8_t* base_tables, QuantiserSet& set);
@@ -61,14 +62,18 @@ void strip_mark_null(const Picture& picture, int strip, uint8_t y, uint8_t u, ui
 // chip decodes them, before rounding.
 double strip_entropy(const StripCoefficients& c, const QuantiserSet& q, int factor, BitWriter& w);
 
+// The bytes the whole strip takes at one factor (strip_append's), counted
+// without storing them, and its squared error as strip_entropy gives it.
+double strip_cost(const StripCoefficients& c, const QuantiserSet& q, int factor, bool tables, uint32_t& bytes);
+
 // Bytes and squared error of a strip at every rescale factor.
 struct StripCosts {
     uint32_t bytes[RESCALE_FACTORS];
     float error[RESCALE_FACTORS];
 };
 
-void strip_measure(const StripCoefficients& c, const QuantiserSet& q, bool tables, BitWriter& scratch,
-                   StripCosts& costs);
+// strip_cost at each factor.
+void strip_measure(const StripCoefficients& c, const QuantiserSet& q, bool tables, StripCosts& costs);
 
 // The whole strip at a rescale factor appended to chunk: type FF with the
 // set's base tables when tables, else F8.

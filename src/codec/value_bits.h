@@ -6,13 +6,8 @@
 // The size category of a value: how many bits its magnitude takes.
 inline int value_category(int value)
 {
-    int magnitude = value < 0 ? -value : value;
-    int s = 0;
-    while (magnitude) {
-        s++;
-        magnitude >>= 1;
-    }
-    return s;
+    const unsigned magnitude = static_cast<unsigned>(value < 0 ? -value : value);
+    return magnitude ? 32 - __builtin_clz(magnitude) : 0;
 }
 
 // The s raw bits that stand for value.

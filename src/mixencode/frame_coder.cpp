@@ -97,11 +97,12 @@ void frame_measure(const FrameCoder& coder, const Picture& p, FrameScratch& s, u
     for (int strip = 0; strip < strips; strip++) {
         prepare_strip(coder, p, strip, s);
         if (coder.fixed_scale >= 0) {
-            strip_entropy(s.coefficients, q, coder.fixed_scale, s.bits);
-            level_bytes[0] += static_cast<uint32_t>(strip_stored_size(strip == 0, s.bits.bytes.size()));
+            uint32_t bytes;
+            strip_cost(s.coefficients, q, coder.fixed_scale, strip == 0, bytes);
+            level_bytes[0] += bytes;
             continue;
         }
-        strip_measure(s.coefficients, q, strip == 0, s.bits, s.costs);
+        strip_measure(s.coefficients, q, strip == 0, s.costs);
         for (int k = 0; k < levels; k++) {
             const int factor = choose_factor(s.costs, k);
             set_choice(choices, strips, k, strip, factor);

@@ -43,7 +43,7 @@ TEST(StripEncoder, MeasuresTheBytesItWritesAtEveryFactor)
     BitWriter bits;
     for (int strip = 0; strip < 2; strip++) {
         strip_transform(p, strip, c);
-        strip_measure(c, q, strip == 0, bits, costs);
+        strip_measure(c, q, strip == 0, costs);
         for (int factor = 0; factor < RESCALE_FACTORS; factor++) {
             std::vector<uint8_t> chunk;
             strip_append(chunk, c, q, factor, strip == 0, bits);
@@ -53,6 +53,90 @@ TEST(StripEncoder, MeasuresTheBytesItWritesAtEveryFactor)
         EXPECT_GT(costs.bytes[0], costs.bytes[15]);
         EXPECT_LT(costs.error[0], costs.error[15]);
     }
+}
+
+TEST(StripEncoder, TalliesTheBytesOfTheSameBitsStuffingIncluded)
+{
+    // Runs of 1 bits make FF bytes at every alignment; the writer stuffs a
+    // 00 after each, and the tally counts both.
+    // Both are held to the bytes of the same bits packed one at a time.
+    uint32_t seed = 12345;
+    for (int trial = 0; trial < 200; trial++) {
+        BitWriter w;
+        BitTally t;
+        std::vector<int> one_by_one;
+        const int puts = trial % 50;
+        for (int i = 0; i < puts; i++) {
+            seed = seed * 1103515245u + 12345u;
+            const int bits = 1 + static_cast<int>((seed >> 8) % 32);
+            const uint32_t value = (seed >> 16) % 4 ? 0xFFFFFFFFu : seed;
+            bit_writer_put(w, value, bits);
+            bit_tally_put(t, value, bits);
+            for (int b = bits - 1; b >= 0; b--)
+                one_by_one.push_back((value >> b) & 1);
+        }
+        bit_writer_finish(w);
+        std::vector<uint8_t> expected;
+        for (size_t i = 0; i < one_by_one.size(); i += 8) {
+            int byte = 0;
+            for (size_t b = i; b < i + 8; b++)
+                byte = byte << 1 | (b < one_by_one.size() ? one_by_one[b] : 0);
+            expected.push_back(static_cast<uint8_t>(byte));
+            if (byte == 0xFF)
+                expected.push_back(0);
+        }
+        ASSERT_EQ(w.bytes, expected) << "trial " << trial;
+        ASSERT_EQ(bit_tally_finish(t), w.bytes.size()) << "trial " << trial;
+    }
+}
+
+// Pictures whose strips take every path of the coder: the test picture,
+// grain fine enough to make FF bytes, flat white, and null runs.
+Picture measured_picture(int kind)
+{
+    Picture p = test_picture(3, 2);
+    uint32_t seed = 99;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (size_t i = 0; i < p.y.size(); i++) {
+        if (kind == 1)
+            p.y[i] = static_cast<uint8_t>(next() >> 24);
+        if (kind == 2)
+            p.y[i] = 255;
+    }
+    for (size_t i = 0; i < p.u.size(); i++) {
+        if (kind == 1)
+            p.u[i] = static_cast<uint8_t>(next() >> 24);
+        if (kind == 2)
+            p.u[i] = p.v[i] = 128;
+    }
+    return p;
+}
+
+TEST(StripEncoder, MeasuresExactlyWhatItWritesOnEveryKindOfStrip)
+{
+    const QuantiserSet& q = common_quantiser_set();
+    bool stuffed = false;
+    for (int kind = 0; kind < 4; kind++) {
+        const Picture p = measured_picture(kind);
+        StripCoefficients c;
+        StripCosts costs;
+        BitWriter bits;
+        for (int strip = 0; strip < 2; strip++) {
+            strip_transform(p, strip, c);
+            if (kind == 3)
+                strip_mark_null(p, strip, p.y[0], p.u[0], p.v[0], 40, c);
+            strip_measure(c, q, strip == 0, costs);
+            for (int factor = 0; factor < RESCALE_FACTORS; factor++) {
+                const float error = static_cast<float>(strip_entropy(c, q, factor, bits));
+                stuffed = stuffed || bits.bytes.size() > bits.unstuffed;
+                std::vector<uint8_t> chunk;
+                strip_append(chunk, c, q, factor, strip == 0, bits);
+                EXPECT_EQ(chunk.size(), costs.bytes[factor]) << "kind " << kind << " factor " << factor;
+                EXPECT_EQ(error, costs.error[factor]) << "kind " << kind << " factor " << factor;
+            }
+        }
+    }
+    EXPECT_TRUE(stuffed);
 }
 
 TEST(StripEncoder, TablesInTheFirstStripAndAFactorPerStrip)
