@@ -32,7 +32,7 @@ int bind_socket(const std::string& path)
     return fd;
 }
 
-TEST(SpecialFiles, AreRefusedSayingWhatTheyAre)
+TEST(NotPlainFiles, AreRefusedSayingWhatTheyAre)
 {
     TempFolder folder;
     ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
