@@ -21,7 +21,7 @@ namespace {
 const char USAGE[] = "usage: tammix-mixenc [--frames=N] [--strips=S] [--scale=Q] [--sound=none|mono|stereo]\n"
                      "                     [--audio=BYTES] [--rate=HZ] [--hz=HZ] [--cycle=C]\n"
                      "                     [--palette] OUT.iso\n"
-                     "       tammix-mixenc -h|--help | -V|--version\n"
+                     "       tammix-mixenc -h, --help | -V, --version\n"
                      "Writes a test movie (N frames of S strips at quantiser scale Q, a sine of\n"
                      "HZ sampled at rate HZ, BYTES of ADPCM a frame) as a plain ISO image;\n"
                      "with --cycle the pictures repeat every C frames (quicker for long movies);\n"
