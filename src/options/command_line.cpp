@@ -33,15 +33,16 @@ std::string option_name(const CommandLineSpec& spec, int val)
     return std::string("--") + spec.options[val - FIRST_LONG].name;
 }
 
-// An unknown long option, or an abbreviation that fits more than one.
-std::string unknown_long(const CommandLineSpec& spec, const char* arg)
+// An unknown long option, or an abbreviation that fits more than one
+// (--help and --version among them).
+std::string unknown_long(const std::vector<option>& table, const char* arg)
 {
     const std::string name(arg + 2, strcspn(arg + 2, "="));
     std::string fits;
     int count = 0;
-    for (size_t i = 0; spec.options[i].name != nullptr; ++i) {
-        if (strncmp(spec.options[i].name, name.c_str(), name.size()) == 0) {
-            fits += std::string(count++ > 0 ? ", --" : "--") + spec.options[i].name;
+    for (const option& known : table) {
+        if (known.name != nullptr && strncmp(known.name, name.c_str(), name.size()) == 0) {
+            fits += std::string(count++ > 0 ? ", --" : "--") + known.name;
         }
     }
     if (count > 1) {
@@ -127,7 +128,7 @@ CommandLineEnd read_command_line(int argc, char** argv, const CommandLineSpec& s
             return usage_error(spec.program, "option '" + name + "' needs a value: " + name + "=" +
                                                  spec.options[optopt - FIRST_LONG].value);
         } else if (c == '?' && optopt == 0) {
-            return usage_error(spec.program, unknown_long(spec, argv[optind - 1]));
+            return usage_error(spec.program, unknown_long(table, argv[optind - 1]));
         } else if (c == '?' && (optopt >= FIRST_LONG || optopt == 'h' || optopt == 'V')) {
             return usage_error(spec.program, "option '" + option_name(spec, optopt) + "' takes no value");
         } else if (c == '?') {

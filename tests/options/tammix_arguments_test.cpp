@@ -122,4 +122,17 @@ TEST_F(TammixArguments, SourceAndMinFramesTakeTheirValueInEitherForm)
     EXPECT_EQ(fewer.out.find("MOVIE1.MIX"), std::string::npos) << fewer.out;
 }
 
+TEST_F(TammixArguments, AShortenedOptionIsTheOneItBeginsUnlessMoreDo)
+{
+    const ProcessResult whole = run_tammix(folder_.path(), {"--cdrom=disc.cue", "--tracks"});
+    const ProcessResult shortened = run_tammix(folder_.path(), {"--cd", "disc.cue", "--tr"});
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(shortened.status, 0) << shortened.err;
+    EXPECT_EQ(shortened.out, whole.out);
+    const ProcessResult ambiguous = run_tammix(folder_.path(), {"--c=disc.cue", "--tracks"});
+    EXPECT_EQ(ambiguous.status, 1);
+    EXPECT_EQ(ambiguous.out, "");
+    EXPECT_EQ(ambiguous.err, "tammix: option '--c' is ambiguous: --cdrom, --convert-all (try 'tammix --help')\n");
+}
+
 }  // namespace
