@@ -9,23 +9,25 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
-#include <string.h>
 #include <unistd.h>
 
+#include <string>
 #include <vector>
 
 #include "base/decimal.h"
 #include "base/version.h"
 #include "core/run/entry.h"
+#include "host/argument_notes.h"
 #include "host/batch/convert_all.h"
 #include "host/cdrom_service.h"
 #include "host/platform/interrupts.h"
 #include "host/platform/sys_posix.h"
 #include "host/scan/scan_disc.h"
 #include "host/scan/scan_rules.h"
+#include "options/command_line.h"
 
 // The host's own options, shown by --help after the usage lines; a new
-// option adds its lines here.
+// option adds its lines here and its row to HOST_OPTIONS.
 static const char* const HOST_OPTION_LINES[] = {
     "  --cdrom=SOURCE  read from SOURCE (also: --cdrom SOURCE): a disc image",
     "                  (.cue, .chd, .ccd, .toc, .nrg, .iso) or a CD-ROM device;",
@@ -37,17 +39,80 @@ static const char* const HOST_OPTION_LINES[] = {
     "  --force         with --convert-all: write over MIX files that exist",
     "  --json          with --scan or --convert-all: one JSON object instead",
     "  --min-frames=N  with --scan or --convert-all: frames a stream needs to",
-    "                  be listed (default 8, at most 32766)",
+    "                  be listed (default 8, at most 32766; also: --min-frames N)",
     "  --tracks        list the tracks as tammix places them: first sector,",
     "                  INDEX 01, last sector, length, file (no other argument)",
-    "  --help          show this text",
-    "  --version       show the version",
+    "  -h, --help      show this text",
+    "  -V, --version   show the version",
+};
+
+enum HostOption { CDROM, SCAN, TRACKS, CONVERT_ALL, FORCE, JSON, MIN_FRAMES };
+
+static const OptionSpec HOST_OPTIONS[] = {
+    {"cdrom", "SOURCE", CDROM},      {"scan", nullptr, SCAN},
+    {"tracks", nullptr, TRACKS},     {"convert-all", nullptr, CONVERT_ALL},
+    {"force", nullptr, FORCE},       {"json", nullptr, JSON},
+    {"min-frames", "N", MIN_FRAMES}, {nullptr, nullptr, 0},
+};
+
+struct HostRequest {
+    const char* source = nullptr;
+    bool scan = false;
+    bool tracks = false;
+    bool convert_all = false;
+    bool force = false;
+    bool json = false;
+    bool min_frames_given = false;
+    uint32_t min_frames = SCAN_DEFAULT_MIN_FRAMES;
 };
 
 // N of --min-frames=N: a whole number from 1 to the most frames a run takes.
 static bool read_min_frames(const char* text, uint32_t* value)
 {
     return read_whole_number(text, SCAN_MAX_MIN_FRAMES, value) && *value >= 1;
+}
+
+static std::string take_option(HostRequest* request, int id, const char* value)
+{
+    switch (id) {
+    case CDROM:
+        if (value[0] == '\0') {
+            return "--cdrom needs a SOURCE";
+        }
+        request->source = value;
+        break;
+    case SCAN: request->scan = true; break;
+    case TRACKS: request->tracks = true; break;
+    case CONVERT_ALL: request->convert_all = true; break;
+    case FORCE: request->force = true; break;
+    case JSON: request->json = true; break;
+    case MIN_FRAMES:
+        if (!read_min_frames(value, &request->min_frames)) {
+            return "--min-frames needs a whole number from 1 to " + std::to_string(SCAN_MAX_MIN_FRAMES) + ", not '" +
+                   value + "'";
+        }
+        request->min_frames_given = true;
+        break;
+    }
+    return "";
+}
+
+// The rules between the options, once all are read.
+static const char* option_conflict(const HostRequest& r)
+{
+    if (static_cast<int>(r.scan) + static_cast<int>(r.tracks) + static_cast<int>(r.convert_all) > 1) {
+        return "--scan, --convert-all and --tracks go one at a time";
+    }
+    if (r.min_frames_given && !r.scan && !r.convert_all) {
+        return "--min-frames goes with --scan or --convert-all";
+    }
+    if (r.json && !r.scan && !r.convert_all) {
+        return "--json goes with --scan or --convert-all";
+    }
+    if (r.force && !r.convert_all) {
+        return "--force goes with --convert-all";
+    }
+    return nullptr;
 }
 
 static void print_help()
@@ -72,16 +137,6 @@ static void print_help()
            "See also: man tammix\n");
 }
 
-// --help and --version succeed only if their text could be written.
-static int finish_text_output()
-{
-    if (fflush(stdout) != 0 || ferror(stdout)) {
-        fprintf(stderr, "tammix: cannot write to standard output: %s\n", strerror(errno));
-        return 1;
-    }
-    return 0;
-}
-
 // Started with standard input, output or error closed, the program would
 // hand those descriptor numbers to the next files it opens, and the lines
 // it prints would land in them (the temporary files among them): each
@@ -101,104 +156,45 @@ int main(int argc, char** argv)
     if (!open_standard_streams()) {
         return 1;
     }
-    const char* source = nullptr;
-    bool scan = false;
-    bool tracks = false;
-    bool convert_all = false;
-    bool force = false;
-    bool json = false;
-    bool min_frames_given = false;
-    uint32_t min_frames = SCAN_DEFAULT_MIN_FRAMES;
-    int first = 1;
-    while (first < argc && strncmp(argv[first], "--", 2) == 0) {
-        const char* option = argv[first];
-        if (strcmp(option, "--") == 0) {
-            ++first;
-            break;
-        }
-        if (strcmp(option, "--help") == 0) {
-            print_help();
-            return finish_text_output();
-        }
-        if (strcmp(option, "--version") == 0) {
-            printf("tammix %s\n", TAMMIX_VERSION);
-            return finish_text_output();
-        }
-        if (strncmp(option, "--cdrom=", 8) == 0) {
-            source = option + 8;
-        } else if (strcmp(option, "--cdrom") == 0 && first + 1 < argc) {
-            source = argv[++first];
-        } else if (strcmp(option, "--cdrom") == 0) {
-            fprintf(stderr, "tammix: --cdrom needs a SOURCE\n");
-            return 1;
-        } else if (strcmp(option, "--scan") == 0) {
-            scan = true;
-        } else if (strcmp(option, "--tracks") == 0) {
-            tracks = true;
-        } else if (strcmp(option, "--convert-all") == 0) {
-            convert_all = true;
-        } else if (strcmp(option, "--force") == 0) {
-            force = true;
-        } else if (strcmp(option, "--json") == 0) {
-            json = true;
-        } else if (strncmp(option, "--min-frames=", 13) == 0) {
-            if (!read_min_frames(option + 13, &min_frames)) {
-                fprintf(stderr, "tammix: --min-frames needs a whole number from 1 to %u\n",
-                        static_cast<unsigned>(SCAN_MAX_MIN_FRAMES));
-                return 1;
-            }
-            min_frames_given = true;
-        } else {
-            fprintf(stderr, "tammix: unknown option '%s' (try --help)\n", option);
-            return 1;
-        }
-        ++first;
+    HostRequest request;
+    std::vector<const char*> arguments;
+    const CommandLineSpec spec = {"tammix",  "tammix " TAMMIX_VERSION, HOST_OPTIONS, OptionOrder::first, nullptr,
+                                  print_help};
+    const CommandLineEnd end = read_command_line(
+        argc, argv, spec, [&](int id, const char* value) { return take_option(&request, id, value); }, &arguments);
+    if (!end.run) {
+        return end.status;
     }
-    if (source != nullptr && source[0] == '\0') {
-        fprintf(stderr, "tammix: --cdrom needs a SOURCE\n");
-        return 1;
+    if (const char* conflict = option_conflict(request)) {
+        return usage_error("tammix", conflict).status;
     }
-    if (static_cast<int>(scan) + static_cast<int>(tracks) + static_cast<int>(convert_all) > 1) {
-        fprintf(stderr, "tammix: --scan, --convert-all and --tracks go one at a time\n");
-        return 1;
-    }
-    if (min_frames_given && !scan && !convert_all) {
-        fprintf(stderr, "tammix: --min-frames goes with --scan or --convert-all\n");
-        return 1;
-    }
-    if (json && !scan && !convert_all) {
-        fprintf(stderr, "tammix: --json goes with --scan or --convert-all\n");
-        return 1;
-    }
-    if (force && !convert_all) {
-        fprintf(stderr, "tammix: --force goes with --convert-all\n");
-        return 1;
-    }
-    host_cdrom_select(source);
-    if (tracks) {
-        if (first < argc) {
-            fprintf(stderr, "tammix: --tracks takes no other arguments (try --help)\n");
-            return 1;
+    host_cdrom_select(request.source);
+    if (request.tracks) {
+        if (!arguments.empty()) {
+            return usage_error("tammix", "--tracks takes no other arguments").status;
         }
         return list_tracks();
     }
     // The output must never be written over the image being converted.
     sys_posix_keep_files(host_cdrom_holds_file);
-    if (scan || convert_all) {
-        if (first < argc) {
-            fprintf(stderr, "tammix: %s takes no other arguments (try --help)\n", scan ? "--scan" : "--convert-all");
-            return 1;
+    if (request.scan || request.convert_all) {
+        if (!arguments.empty()) {
+            return usage_error("tammix",
+                               std::string(request.scan ? "--scan" : "--convert-all") + " takes no other arguments")
+                .status;
         }
-        if (scan && !json) {
-            return scan_disc(source, min_frames);
+        if (request.scan && !request.json) {
+            return scan_disc(request.source, request.min_frames);
         }
-        return run_batch(BatchRequest{source, min_frames, convert_all, force, json});
+        return run_batch(
+            BatchRequest{request.source, request.min_frames, request.convert_all, request.force, request.json});
     }
 
+    note_argument_readings(arguments);
     std::vector<char*> args;
     args.push_back(argv[0]);
-    for (int i = first; i < argc; ++i) {
-        args.push_back(argv[i]);
+    for (const char* argument : arguments) {
+        args.push_back(const_cast<char*>(argument));
     }
     args.push_back(nullptr);
     interrupts_clean_up_run();

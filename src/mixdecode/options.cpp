@@ -2,8 +2,7 @@
 #include "mixdecode/options.h"
 
 #include "base/decimal.h"
-
-const char MIXDECODE_USAGE[] = "usage: mixdecode [options] MOVIE.MIX\n";
+#include "base/version.h"
 
 const char MIXDECODE_HELP[] = "usage: mixdecode [options] MOVIE.MIX\n"
                               "Decodes a MIX file written by tammix into video, sound and pictures.\n"
@@ -22,8 +21,8 @@ const char MIXDECODE_HELP[] = "usage: mixdecode [options] MOVIE.MIX\n"
                               "                        (default 0,128,128: black)\n"
                               "  --adpcm-1522          decode the sound with the model of the faulty\n"
                               "                        official encoder (last step 1522, half range)\n"
-                              "  --help                print this help and exit\n"
-                              "  --version             print the version and exit\n"
+                              "  -h, --help            print this help and exit\n"
+                              "  -V, --version         print the version and exit\n"
                               "\n"
                               "With no output named the movie is decoded and only checked.\n"
                               "Damaged frames are reported on standard error, one line each.\n"
@@ -67,82 +66,67 @@ bool parse_colour(const std::string& text, Options& o)
     return true;
 }
 
+enum DecodeOption { Y4M, WAV, PNG, SHEET, FRAMES, FPS, NULL_COLOUR, ADPCM_1522 };
+
+const OptionSpec OPTIONS[] = {
+    {"y4m", "FILE", Y4M},
+    {"wav", "FILE", WAV},
+    {"png", "DIR", PNG},
+    {"sheet", "FILE", SHEET},
+    {"frames", "A-B", FRAMES},
+    {"fps", "N", FPS},
+    {"null-colour", "Y,U,V", NULL_COLOUR},
+    {"adpcm-1522", nullptr, ADPCM_1522},
+    {nullptr, nullptr, 0},
+};
+
+// One option into o: an empty answer, or why its value is refused.
+std::string take_option(Options& o, int id, const std::string& value)
+{
+    std::string* file = id == Y4M     ? &o.y4m
+                        : id == WAV   ? &o.wav
+                        : id == PNG   ? &o.png_dir
+                        : id == SHEET ? &o.sheet
+                                      : nullptr;
+    const std::string name = id == Y4M ? "--y4m" : id == WAV ? "--wav" : id == PNG ? "--png" : "--sheet";
+    if (file) {
+        if (value.empty())
+            return name + " needs a name: " + name + "=FILE";
+        *file = value;
+    } else if (id == FRAMES) {
+        if (!parse_frames(value, o))
+            return "--frames needs A-B, two frame numbers from 1 with A <= B, not '" + value + "'";
+    } else if (id == FPS) {
+        unsigned long fps;
+        if (!parse_number(value, 255, fps) || fps == 0)
+            return "--fps needs a whole number of frames a second from 1 to 255, not '" + value + "'";
+        o.fps = static_cast<unsigned>(fps);
+    } else if (id == NULL_COLOUR) {
+        if (!parse_colour(value, o))
+            return "--null-colour needs Y,U,V, three numbers from 0 to 255, not '" + value + "'";
+    } else {
+        o.codec1522 = true;
+    }
+    return "";
+}
+
 }  // namespace
 
-ParseOutcome parse_options(int argc, char** argv, Options& o, std::string& why)
+CommandLineEnd read_options(int argc, char** argv, Options& o)
 {
-    bool options_ended = false;
-    bool have_input = false;
-    for (int i = 1; i < argc; i++) {
-        const std::string arg = argv[i];
-        if (options_ended || arg.size() < 2 || arg[0] != '-') {
-            if (have_input) {
-                why = "more than one MIX file given";
-                return ParseOutcome::error;
-            }
-            o.input = arg;
-            have_input = true;
-            continue;
-        }
-        if (arg == "--") {
-            options_ended = true;
-            continue;
-        }
-        if (arg == "--help")
-            return ParseOutcome::help;
-        if (arg == "--version")
-            return ParseOutcome::version;
-        if (arg == "--adpcm-1522") {
-            o.codec1522 = true;
-            continue;
-        }
-        const size_t eq = arg.find('=');
-        const std::string name = arg.substr(0, eq);
-        const std::string value = eq == std::string::npos ? std::string() : arg.substr(eq + 1);
-        std::string* file = name == "--y4m"     ? &o.y4m
-                            : name == "--wav"   ? &o.wav
-                            : name == "--png"   ? &o.png_dir
-                            : name == "--sheet" ? &o.sheet
-                                                : nullptr;
-        if (file) {
-            if (value.empty()) {
-                why = name + " needs a name: " + name + "=FILE";
-                return ParseOutcome::error;
-            }
-            *file = value;
-        } else if (name == "--frames") {
-            if (!parse_frames(value, o)) {
-                why = "--frames needs A-B, two frame numbers from 1 with A <= B, not '" + value + "'";
-                return ParseOutcome::error;
-            }
-        } else if (name == "--fps") {
-            unsigned long fps;
-            if (!parse_number(value, 255, fps) || fps == 0) {
-                why = "--fps needs a whole number of frames a second from 1 to 255, not '" + value + "'";
-                return ParseOutcome::error;
-            }
-            o.fps = static_cast<unsigned>(fps);
-        } else if (name == "--null-colour") {
-            if (!parse_colour(value, o)) {
-                why = "--null-colour needs Y,U,V, three numbers from 0 to 255, not '" + value + "'";
-                return ParseOutcome::error;
-            }
-        } else {
-            why = "unknown option '" + arg + "'";
-            return ParseOutcome::error;
-        }
-    }
-    if (!have_input) {
-        why = "no MIX file given";
-        return ParseOutcome::error;
-    }
-    if (o.y4m == "-" && o.wav == "-") {
-        why = "--y4m and --wav cannot both go to standard output";
-        return ParseOutcome::error;
-    }
-    if (o.png_dir == "-" || o.sheet == "-") {
-        why = "PNG output needs a file or folder name, not '-'";
-        return ParseOutcome::error;
-    }
-    return ParseOutcome::run;
+    const CommandLineSpec spec = {
+        "mixdecode", "mixdecode (tammix) " TAMMIX_VERSION, OPTIONS, OptionOrder::anywhere, MIXDECODE_HELP, nullptr};
+    std::vector<const char*> files;
+    const CommandLineEnd end = read_command_line(
+        argc, argv, spec, [&](int id, const char* value) { return take_option(o, id, value ? value : ""); }, &files);
+    if (!end.run)
+        return end;
+    if (files.size() != 1)
+        return usage_error("mixdecode", files.empty() ? "no MIX file given" : "more than one MIX file given");
+    o.input = files[0];
+    if (o.y4m == "-" && o.wav == "-")
+        return usage_error("mixdecode", "--y4m and --wav cannot both go to standard output");
+    if (o.png_dir == "-" || o.sheet == "-")
+        return usage_error("mixdecode", "PNG output needs a file or folder name, not '-'");
+    return end;
 }

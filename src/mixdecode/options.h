@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "options/command_line.h"
+
 struct Options {
     std::string input;
     std::string y4m, wav, png_dir, sheet;  // empty: not wanted; "-": standard output
@@ -16,10 +18,8 @@ struct Options {
     bool codec1522 = false;
 };
 
-enum class ParseOutcome { run, help, version, error };
+// Fills options from the arguments: run, or exit after --help, --version or
+// a usage error (printed).
+CommandLineEnd read_options(int argc, char** argv, Options& options);
 
-// Fills options from the arguments; on error, why says what is wrong.
-ParseOutcome parse_options(int argc, char** argv, Options& options, std::string& why);
-
-extern const char MIXDECODE_USAGE[];
 extern const char MIXDECODE_HELP[];

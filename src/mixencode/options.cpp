@@ -4,8 +4,7 @@
 #include <vector>
 
 #include "base/decimal.h"
-
-const char MIXENCODE_USAGE[] = "usage: mixencode [options] INPUT NEW.MIX\n";
+#include "base/version.h"
 
 const char MIXENCODE_HELP[] = "usage: mixencode [options] INPUT NEW.MIX\n"
                               "Encodes pictures and sound (any file FFmpeg reads; INPUT '-' is standard\n"
@@ -33,8 +32,8 @@ const char MIXENCODE_HELP[] = "usage: mixencode [options] INPUT NEW.MIX\n"
                               "  --null-colour=Y,U,V   send macroblocks of this colour as null runs, for a\n"
                               "                        player that shows null runs in it\n"
                               "  --threads=N           encode on N threads (default 1)\n"
-                              "  --help                print this help and exit\n"
-                              "  --version             print the version and exit\n"
+                              "  -h, --help            print this help and exit\n"
+                              "  -V, --version         print the version and exit\n"
                               "\n"
                               "Without a limit or --scale, every strip is encoded at scale 4.\n"
                               "Exit status: 0 when NEW.MIX is written; 1 when it cannot be (standard error\n"
@@ -59,11 +58,108 @@ bool parse_colour(const std::string& text, Options& o)
     return true;
 }
 
+enum EncodeOption {
+    LIKE,
+    SOUND_FROM,
+    AUDIO,
+    PACE,
+    SIZE,
+    MAX_RATE,
+    SCALE,
+    FPS,
+    HEIGHT,
+    RATE_CODE,
+    THREADS,
+    SOUND,
+    NULL_COLOUR
+};
+
+// In the order of EncodeOption: a row's place is its id.
+const OptionSpec OPTIONS[] = {
+    {"like", "ORIG.MIX", LIKE},
+    {"sound-from", "ORIG.MIX", SOUND_FROM},
+    {"audio", "FILE", AUDIO},
+    {"pace", "ORIG.MIX", PACE},
+    {"size", "BYTES", SIZE},
+    {"max-rate", "BYTES", MAX_RATE},
+    {"scale", "Q", SCALE},
+    {"fps", "N", FPS},
+    {"height", "H", HEIGHT},
+    {"rate-code", "R", RATE_CODE},
+    {"threads", "N", THREADS},
+    {"sound", "none|mono|stereo", SOUND},
+    {"null-colour", "Y,U,V", NULL_COLOUR},
+    {nullptr, nullptr, 0},
+};
+
 struct NumberOption {
+    int id;
     const char* name;
     uint64_t low, high;
     const char* what;
 };
+
+const NumberOption NUMBERS[] = {
+    {SIZE, "--size", 1, 0xFFFFFFFFFFull, "a number of bytes from 1"},
+    {MAX_RATE, "--max-rate", 1, 0xFFFFFFFFFFull, "a number of bytes from 1"},
+    {SCALE, "--scale", 0, 15, "a scale from 0 to 15"},
+    {FPS, "--fps", 1, 255, "a frame rate from 1 to 255"},
+    {HEIGHT, "--height", 16, 480, "a multiple of 16 from 16 to 480"},
+    {RATE_CODE, "--rate-code", 1, 4, "a rate code from 1 to 4"},
+    {THREADS, "--threads", 1, 256, "a thread count from 1 to 256"},
+};
+
+// One option into o: an empty answer, or why its value is refused.
+std::string take_option(Options& o, int id, const std::string& value)
+{
+    std::string* file = id == LIKE         ? &o.like
+                        : id == SOUND_FROM ? &o.sound_from
+                        : id == AUDIO      ? &o.audio
+                        : id == PACE       ? &o.pace
+                                           : nullptr;
+    const NumberOption* number = nullptr;
+    for (const NumberOption& n : NUMBERS)
+        if (id == n.id)
+            number = &n;
+    if (file) {
+        if (value.empty()) {
+            const std::string name = std::string("--") + OPTIONS[id].name;
+            return name + " needs a file: " + name + "=FILE";
+        }
+        *file = value;
+    } else if (number) {
+        uint64_t v;
+        if (!parse_number(value, number->high, v) || v < number->low)
+            return std::string(number->name) + " needs " + number->what + ", not '" + value + "'";
+        if (id == SIZE) {
+            o.size_given = true;
+            o.size = v;
+        } else if (id == MAX_RATE) {
+            o.max_rate_given = true;
+            o.max_rate = v;
+        } else if (id == SCALE) {
+            o.scale = static_cast<int>(v);
+        } else if (id == FPS) {
+            o.fps = static_cast<unsigned>(v);
+        } else if (id == HEIGHT) {
+            o.height = static_cast<unsigned>(v);
+        } else if (id == RATE_CODE) {
+            o.rate_code = static_cast<unsigned>(v);
+        } else {
+            o.threads = static_cast<unsigned>(v);
+        }
+    } else if (id == SOUND) {
+        o.sound = value == "none"     ? SoundChoice::none
+                  : value == "mono"   ? SoundChoice::mono
+                  : value == "stereo" ? SoundChoice::stereo
+                                      : SoundChoice::unset;
+        if (o.sound == SoundChoice::unset)
+            return "--sound needs none, mono or stereo, not '" + value + "'";
+    } else if (!parse_colour(value, o)) {
+        return "--null-colour needs Y,U,V, three numbers from 0 to 255, not '" + value + "'";
+    }
+    return "";
+}
 
 // Checks the rules between options, once all are read.
 bool consistent(const Options& o, std::string& why)
@@ -97,100 +193,22 @@ bool consistent(const Options& o, std::string& why)
 
 }  // namespace
 
-ParseOutcome parse_options(int argc, char** argv, Options& o, std::string& why)
+CommandLineEnd read_options(int argc, char** argv, Options& o)
 {
-    bool options_ended = false;
-    std::vector<std::string> positional;
-    for (int i = 1; i < argc; i++) {
-        const std::string arg = argv[i];
-        if (options_ended || arg.size() < 2 || arg[0] != '-') {
-            positional.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            options_ended = true;
-            continue;
-        }
-        if (arg == "--help")
-            return ParseOutcome::help;
-        if (arg == "--version")
-            return ParseOutcome::version;
-        const size_t eq = arg.find('=');
-        const std::string name = arg.substr(0, eq);
-        const std::string value = eq == std::string::npos ? std::string() : arg.substr(eq + 1);
-        std::string* file = name == "--like"         ? &o.like
-                            : name == "--sound-from" ? &o.sound_from
-                            : name == "--audio"      ? &o.audio
-                            : name == "--pace"       ? &o.pace
-                                                     : nullptr;
-        static const NumberOption numbers[] = {
-            {"--size", 1, 0xFFFFFFFFFFull, "a number of bytes from 1"},
-            {"--max-rate", 1, 0xFFFFFFFFFFull, "a number of bytes from 1"},
-            {"--scale", 0, 15, "a scale from 0 to 15"},
-            {"--fps", 1, 255, "a frame rate from 1 to 255"},
-            {"--height", 16, 480, "a multiple of 16 from 16 to 480"},
-            {"--rate-code", 1, 4, "a rate code from 1 to 4"},
-            {"--threads", 1, 256, "a thread count from 1 to 256"},
-        };
-        const NumberOption* number = nullptr;
-        for (const NumberOption& n : numbers)
-            if (name == n.name)
-                number = &n;
-        if (file) {
-            if (value.empty()) {
-                why = name + " needs a file: " + name + "=FILE";
-                return ParseOutcome::error;
-            }
-            *file = value;
-        } else if (number) {
-            uint64_t v;
-            if (!parse_number(value, number->high, v) || v < number->low) {
-                why = name + " needs " + number->what + ", not '" + value + "'";
-                return ParseOutcome::error;
-            }
-            if (name == "--size") {
-                o.size_given = true;
-                o.size = v;
-            } else if (name == "--max-rate") {
-                o.max_rate_given = true;
-                o.max_rate = v;
-            } else if (name == "--scale") {
-                o.scale = static_cast<int>(v);
-            } else if (name == "--fps") {
-                o.fps = static_cast<unsigned>(v);
-            } else if (name == "--height") {
-                o.height = static_cast<unsigned>(v);
-            } else if (name == "--rate-code") {
-                o.rate_code = static_cast<unsigned>(v);
-            } else {
-                o.threads = static_cast<unsigned>(v);
-            }
-        } else if (name == "--sound") {
-            o.sound = value == "none"     ? SoundChoice::none
-                      : value == "mono"   ? SoundChoice::mono
-                      : value == "stereo" ? SoundChoice::stereo
-                                          : SoundChoice::unset;
-            if (o.sound == SoundChoice::unset) {
-                why = "--sound needs none, mono or stereo, not '" + value + "'";
-                return ParseOutcome::error;
-            }
-        } else if (name == "--null-colour") {
-            if (!parse_colour(value, o)) {
-                why = "--null-colour needs Y,U,V, three numbers from 0 to 255, not '" + value + "'";
-                return ParseOutcome::error;
-            }
-        } else {
-            why = "unknown option '" + arg + "'";
-            return ParseOutcome::error;
-        }
-    }
-    if (positional.size() != 2) {
-        why = positional.size() < 2 ? "give INPUT and NEW.MIX" : "more than INPUT and NEW.MIX given";
-        return ParseOutcome::error;
-    }
+    const CommandLineSpec spec = {
+        "mixencode", "mixencode (tammix) " TAMMIX_VERSION, OPTIONS, OptionOrder::anywhere, MIXENCODE_HELP, nullptr};
+    std::vector<const char*> positional;
+    const CommandLineEnd end = read_command_line(
+        argc, argv, spec, [&](int id, const char* value) { return take_option(o, id, value); }, &positional);
+    if (!end.run)
+        return end;
+    if (positional.size() != 2)
+        return usage_error("mixencode",
+                           positional.size() < 2 ? "give INPUT and NEW.MIX" : "more than INPUT and NEW.MIX given");
     o.input = positional[0];
     o.output = positional[1];
+    std::string why;
     if (!consistent(o, why))
-        return ParseOutcome::error;
-    return ParseOutcome::run;
+        return usage_error("mixencode", why);
+    return end;
 }

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "options/command_line.h"
+
 enum class SoundChoice { unset, none, mono, stereo };
 
 struct Options {
@@ -23,10 +25,8 @@ struct Options {
     unsigned threads = 1;
 };
 
-enum class ParseOutcome { run, help, version, error };
+// Fills options from the arguments: run, or exit after --help, --version or
+// a usage error (printed).
+CommandLineEnd read_options(int argc, char** argv, Options& options);
 
-// Fills options from the arguments; on error, why says what is wrong.
-ParseOutcome parse_options(int argc, char** argv, Options& options, std::string& why);
-
-extern const char MIXENCODE_USAGE[];
 extern const char MIXENCODE_HELP[];

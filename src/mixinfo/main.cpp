@@ -7,25 +7,25 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/version.h"
 #include "mixinfo/byte_source.h"
 #include "mixinfo/escape.h"
 #include "mixinfo/mix_reader.h"
 #include "mixinfo/report_format.h"
+#include "options/command_line.h"
 
 namespace {
-
-const char USAGE[] = "usage: mixinfo [--json] FILE.MIX\n";
 
 const char HELP[] = "usage: mixinfo [--json] FILE.MIX\n"
                     "Reports on a MIX file written by tammix (its header, frame count, byte\n"
                     "totals, how long its pictures and its sound last) and checks every rule\n"
                     "of the MIX format. FILE.MIX may be a pipe, such as /dev/stdin.\n"
                     "\n"
-                    "  --json     print the report as one JSON object\n"
-                    "  --help     print this help and exit\n"
-                    "  --version  print the version and exit\n"
+                    "  --json         print the report as one JSON object\n"
+                    "  -h, --help     print this help and exit\n"
+                    "  -V, --version  print the version and exit\n"
                     "\n"
                     "Broken rules are listed on standard error, one line each.\n"
                     "Exit status: 0 for a valid file; 1 for a damaged file, a file that cannot\n"
@@ -35,13 +35,6 @@ const char HELP[] = "usage: mixinfo [--json] FILE.MIX\n"
 void say(const std::string& line)
 {
     std::fprintf(stderr, "mixinfo: %s\n", line.c_str());
-}
-
-int usage_error(const std::string& problem)
-{
-    say(problem);
-    std::fputs(USAGE, stderr);
-    return 1;
 }
 
 // Flushes standard output; a full disk or a closed pipe is a failure too.
@@ -54,10 +47,31 @@ bool finish_output()
     return true;
 }
 
-int print_and_exit(const char* text)
+enum MixinfoOption { JSON };
+
+const OptionSpec OPTIONS[] = {{"json", nullptr, JSON}, {nullptr, nullptr, 0}};
+
+// The command line: the report's form and the one file.
+CommandLineEnd read_options(int argc, char** argv, bool* json, const char** path)
 {
-    std::fputs(text, stdout);
-    return finish_output() ? 0 : 1;
+    const CommandLineSpec spec = {"mixinfo", "mixinfo (tammix) " TAMMIX_VERSION, OPTIONS, OptionOrder::anywhere, HELP,
+                                  nullptr};
+    std::vector<const char*> files;
+    const CommandLineEnd end = read_command_line(
+        argc, argv, spec,
+        [&](int, const char*) {
+            *json = true;
+            return std::string();
+        },
+        &files);
+    if (!end.run) {
+        return end;
+    }
+    if (files.size() != 1) {
+        return usage_error("mixinfo", files.empty() ? "no file given" : "more than one file given");
+    }
+    *path = files[0];
+    return end;
 }
 
 }  // namespace
@@ -65,30 +79,10 @@ int print_and_exit(const char* text)
 int main(int argc, char** argv)
 {
     bool json = false;
-    bool options_ended = false;
     const char* path = nullptr;
-    for (int i = 1; i < argc; i++) {
-        const std::string arg = argv[i];
-        if (!options_ended && arg.size() > 1 && arg[0] == '-') {
-            if (arg == "--") {
-                options_ended = true;
-            } else if (arg == "--json") {
-                json = true;
-            } else if (arg == "--help") {
-                return print_and_exit(HELP);
-            } else if (arg == "--version") {
-                return print_and_exit("mixinfo (tammix) " TAMMIX_VERSION "\n");
-            } else {
-                return usage_error("unknown option \"" + mixinfo::escape_for_text(arg) + "\"");
-            }
-        } else if (path != nullptr) {
-            return usage_error("more than one file given");
-        } else {
-            path = argv[i];
-        }
-    }
-    if (path == nullptr) {
-        return usage_error("no file given");
+    const CommandLineEnd end = read_options(argc, argv, &json, &path);
+    if (!end.run) {
+        return end.status;
     }
 
     const std::string shown_path = mixinfo::escape_for_text(path);

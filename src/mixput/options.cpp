@@ -5,20 +5,19 @@
 #include <strings.h>
 
 #include "base/decimal.h"
-
-const char MIXPUT_USAGE[] = "usage: mixput --cdrom=SOURCE OUTPUT.cue BLOCK=NEW.MIX [BLOCK=NEW.MIX ...]\n";
+#include "base/version.h"
 
 const char MIXPUT_HELP[] = "usage: mixput --cdrom=SOURCE OUTPUT.cue BLOCK=NEW.MIX [BLOCK=NEW.MIX ...]\n"
                            "Writes a copy of the disc SOURCE as one CUE sheet and one BIN file (an ISO\n"
                            "file for a disc of one 2048-byte data track) in which the movie stream at\n"
                            "each BLOCK is that of NEW.MIX.\n"
                            "\n"
-                           "  --cdrom=SOURCE   the disc image: a cue sheet, a CHD, a CloneCD .ccd (its .sub\n"
-                           "                   is not copied), a cdrdao .toc, a Nero .nrg or an ISO image;\n"
-                           "                   drives are refused\n"
+                           "  --cdrom=SOURCE   the disc image (also: --cdrom SOURCE): a cue sheet, a CHD,\n"
+                           "                   a CloneCD .ccd (its .sub is not copied), a cdrdao .toc, a\n"
+                           "                   Nero .nrg or an ISO image; drives are refused\n"
                            "  --force          write over an existing OUTPUT and its BIN file\n"
-                           "  --help           print this help and exit\n"
-                           "  --version        print the version and exit\n"
+                           "  -h, --help       print this help and exit\n"
+                           "  -V, --version    print the version and exit\n"
                            "\n"
                            "BLOCK is the stream's first sector, as given to tammix. The original stream\n"
                            "there is read with NEW.MIX's frame count; the new one must fit in the sectors\n"
@@ -49,46 +48,48 @@ bool take_movie(const char* arg, PutOptions* o, std::string* why)
     return true;
 }
 
+enum PutOption { CDROM, FORCE };
+
+const OptionSpec OPTIONS[] = {{"cdrom", "SOURCE", CDROM}, {"force", nullptr, FORCE}, {nullptr, nullptr, 0}};
+
+std::string take_option(PutOptions* o, int id, const char* value)
+{
+    if (id == FORCE) {
+        o->force = true;
+    } else {
+        o->source = value;
+    }
+    return "";
+}
+
 }  // namespace
 
-PutParse parse_put_options(int argc, char** argv, PutOptions* o, std::string* why)
+CommandLineEnd read_put_options(int argc, char** argv, PutOptions* o)
 {
-    bool options_over = false;
-    bool have_source = false;
-    for (int i = 1; i < argc; i++) {
-        const char* arg = argv[i];
-        if (!options_over && strcmp(arg, "--") == 0) {
-            options_over = true;
-        } else if (!options_over && strcmp(arg, "--help") == 0) {
-            return PutParse::help;
-        } else if (!options_over && strcmp(arg, "--version") == 0) {
-            return PutParse::version;
-        } else if (!options_over && strcmp(arg, "--force") == 0) {
-            o->force = true;
-        } else if (!options_over && strncmp(arg, "--cdrom=", 8) == 0) {
-            o->source = arg + 8;
-            have_source = !o->source.empty();
-        } else if (!options_over && arg[0] == '-' && arg[1] != '\0') {
-            *why = std::string("unknown option '") + arg + "'";
-            return PutParse::error;
-        } else if (o->output.empty()) {
-            o->output = arg;
-        } else if (!take_movie(arg, o, why)) {
-            return PutParse::error;
+    const CommandLineSpec spec = {
+        "mixput", "mixput (tammix) " TAMMIX_VERSION, OPTIONS, OptionOrder::anywhere, MIXPUT_HELP, nullptr};
+    std::vector<const char*> arguments;
+    const CommandLineEnd end = read_command_line(
+        argc, argv, spec, [&](int id, const char* value) { return take_option(o, id, value); }, &arguments);
+    if (!end.run) {
+        return end;
+    }
+    if (o->source.empty()) {
+        return usage_error("mixput", "no disc image given (--cdrom=SOURCE)");
+    }
+    if (arguments.size() < 2) {
+        return usage_error("mixput", arguments.empty() ? "no OUTPUT.cue given" : "no BLOCK=NEW.MIX given");
+    }
+    o->output = arguments[0];
+    for (size_t i = 1; i < arguments.size(); i++) {
+        std::string why;
+        if (!take_movie(arguments[i], o, &why)) {
+            return usage_error("mixput", why);
         }
-    }
-    if (!have_source) {
-        *why = "no disc image given (--cdrom=SOURCE)";
-        return PutParse::error;
-    }
-    if (o->output.empty() || o->movies.empty()) {
-        *why = o->output.empty() ? "no OUTPUT.cue given" : "no BLOCK=NEW.MIX given";
-        return PutParse::error;
     }
     const size_t n = o->output.size();
     if (n < 5 || strcasecmp(o->output.c_str() + n - 4, ".cue") != 0) {
-        *why = "OUTPUT must be a cue sheet's name, ending in .cue: '" + o->output + "'";
-        return PutParse::error;
+        return usage_error("mixput", "OUTPUT must be a cue sheet's name, ending in .cue: '" + o->output + "'");
     }
-    return PutParse::run;
+    return end;
 }

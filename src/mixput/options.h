@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "options/command_line.h"
+
 // One movie to put back: the stream at `block` becomes the one of `mix`.
 struct PutMovie {
     int32_t block = 0;
@@ -20,10 +22,8 @@ struct PutOptions {
     std::vector<PutMovie> movies;
 };
 
-enum class PutParse { run, help, version, error };
+// Fills options from the arguments: run, or exit after --help, --version or
+// a usage error (printed).
+CommandLineEnd read_put_options(int argc, char** argv, PutOptions* options);
 
-// Fills options from the arguments; on error, why says what is wrong.
-PutParse parse_put_options(int argc, char** argv, PutOptions* options, std::string* why);
-
-extern const char MIXPUT_USAGE[];
 extern const char MIXPUT_HELP[];

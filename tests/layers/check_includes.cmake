@@ -9,6 +9,8 @@
 #   mixdecode includes base, the core's MIX format, codec, mixinfo,
 #             mixdecode and progress;
 #   progress  includes base and progress;
+#   options   includes options only (the command line every host program
+#             reads; every one of them may include it);
 #   disc      includes base, progress and disc: no program, nothing of MIX;
 #   host      includes base, core, progress, disc, host and mixinfo's reader
 #             (a batch checks the MIX files it finds before it skips them);
@@ -27,14 +29,15 @@ set(allowed_codec "base/;codec/")
 set(allowed_core "base/;core/cdrom/;core/movie/;core/mix/")
 set(allowed_core_run "base/;core/")
 set(allowed_dos "base/;core/;dos/")
-set(allowed_mixinfo "base/;core/mix/mix_format.h;mixinfo/")
-set(allowed_mixdecode "base/;core/mix/mix_format.h;codec/;mixinfo/;mixdecode/;progress/")
+set(allowed_mixinfo "base/;core/mix/mix_format.h;options/;mixinfo/")
+set(allowed_mixdecode "base/;core/mix/mix_format.h;options/;codec/;mixinfo/;mixdecode/;progress/")
 set(allowed_progress "base/;progress/")
+set(allowed_options "options/")
 set(allowed_disc "base/;progress/;disc/")
-set(allowed_host "base/;core/;progress/;disc/;host/;mixinfo/mix_reader.h;mixinfo/byte_source.h")
-set(allowed_mixput "base/;core/;progress/;disc/;host/cdrom_service.h;mixinfo/;mixdecode/mix_pieces.h;mixput/")
+set(allowed_host "base/;options/;core/;progress/;disc/;host/;mixinfo/mix_reader.h;mixinfo/byte_source.h")
+set(allowed_mixput "base/;options/;core/;progress/;disc/;host/cdrom_service.h;mixinfo/;mixdecode/mix_pieces.h;mixput/")
 set(allowed_mixencode
-    "base/;core/mix/mix_format.h;core/mix/mix_layout.h;codec/;mixinfo/;mixdecode/mix_pieces.h;progress/;mixencode/")
+    "base/;core/mix/mix_format.h;core/mix/mix_layout.h;codec/;mixinfo/;mixdecode/mix_pieces.h;progress/;mixencode/;options/")
 
 file(GLOB_RECURSE sources RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp ${SRC}/*.in)
 set(broken "")
@@ -55,6 +58,8 @@ foreach(source ${sources})
     set(allowed ${allowed_mixdecode})
   elseif(source MATCHES "^progress/")
     set(allowed ${allowed_progress})
+  elseif(source MATCHES "^options/")
+    set(allowed ${allowed_options})
   elseif(source MATCHES "^disc/")
     set(allowed ${allowed_disc})
   elseif(source MATCHES "^mixencode/")

@@ -335,7 +335,7 @@ TEST_P(Usage, IsRefusedWithOneLine)
     TempFolder folder;
     ProcessResult run = decode(folder, GetParam().args);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, std::string("mixdecode: ") + GetParam().message + "\nusage: mixdecode [options] MOVIE.MIX\n");
+    EXPECT_EQ(run.err, std::string("mixdecode: ") + GetParam().message + " (try 'mixdecode --help')\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -439,7 +439,7 @@ TEST(Program, FpsIsAWholeNumberFrom1To255)
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err,
                   std::string("mixdecode: --fps needs a whole number of frames a second from 1 to 255, not '") + bad +
-                      "'\nusage: mixdecode [options] MOVIE.MIX\n");
+                      "' (try 'mixdecode --help')\n");
     }
 }
 

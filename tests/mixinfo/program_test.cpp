@@ -84,10 +84,10 @@ TEST_F(MixinfoProgram, FailuresAreOneLine)
         {{missing}, "mixinfo: " + missing + ": cannot open: No such file or directory"},
         {{"--json", missing}, "mixinfo: " + missing + ": cannot open: No such file or directory"},
         {{dir_}, "mixinfo: " + dir_ + ": cannot read: Is a directory"},
-        {{}, "mixinfo: no file given"},
-        {{"A.MIX", "B.MIX"}, "mixinfo: more than one file given"},
-        {{"--jsn", "A.MIX"}, "mixinfo: unknown option \"--jsn\""},
-        {{"-\x1b", "A.MIX"}, "mixinfo: unknown option \"-\\x1B\""},
+        {{}, "mixinfo: no file given (try 'mixinfo --help')"},
+        {{"A.MIX", "B.MIX"}, "mixinfo: more than one file given (try 'mixinfo --help')"},
+        {{"--jsn", "A.MIX"}, "mixinfo: unknown option '--jsn' (try 'mixinfo --help')"},
+        {{"-\x1b", "A.MIX"}, "mixinfo: unknown option '-\\x1B' (try 'mixinfo --help')"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first_line);
@@ -97,12 +97,7 @@ TEST_F(MixinfoProgram, FailuresAreOneLine)
         const std::vector<std::string> lines = split_lines(r.err);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0], c.first_line);
-        // A usage error adds the usage line; nothing else ever follows.
-        const bool usage = c.first_line.find(": cannot ") == std::string::npos;
-        ASSERT_EQ(lines.size(), usage ? 2u : 1u) << r.err;
-        if (usage) {
-            EXPECT_EQ(lines[1], "usage: mixinfo [--json] FILE.MIX");
-        }
+        EXPECT_EQ(lines.size(), 1u) << r.err;
     }
 }
 

@@ -359,7 +359,7 @@ TEST(Program, HelpVersionAndAWrongCommandLine)
                                                                                {"--bogus"}}) {
         ProcessResult r = mixput(folder, args);
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("usage: mixput"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("(try 'mixput --help')\n"), std::string::npos) << r.err;
     }
 }
 

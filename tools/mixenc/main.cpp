@@ -3,16 +3,17 @@
 // and ADPCM sound, as a plain ISO image whose first sector the stream
 // starts at. tammix converts it like any disc.
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include <string>
 #include <vector>
 
+#include "base/decimal.h"
 #include "base/version.h"
 #include "codec/adpcm_encoder.h"
 #include "codec/strip_encoder.h"
 #include "codec/strip_format.h"
+#include "options/command_line.h"
 #include "test_content.h"
 
 namespace {
@@ -20,25 +21,74 @@ namespace {
 const char USAGE[] = "usage: tammix-mixenc [--frames=N] [--strips=S] [--scale=Q] [--sound=none|mono|stereo]\n"
                      "                     [--audio=BYTES] [--rate=HZ] [--hz=HZ] [--cycle=C]\n"
                      "                     [--palette] OUT.iso\n"
-                     "       tammix-mixenc --help | --version\n"
+                     "       tammix-mixenc -h, --help | -V, --version\n"
                      "Writes a test movie (N frames of S strips at quantiser scale Q, a sine of\n"
                      "HZ sampled at rate HZ, BYTES of ADPCM a frame) as a plain ISO image;\n"
                      "with --cycle the pictures repeat every C frames (quicker for long movies);\n"
                      "with --palette each picture's first strip is a run-length palette strip.\n"
                      "Defaults: 10 frames, 15 strips, scale 4, mono, 1052 bytes, 15734 Hz, 1000 Hz.\n";
 
-bool number_option(const char* arg, const char* name, unsigned long& value)
+struct MovieRequest {
+    unsigned long frames = 10, strips = 15, scale = 4, audio = 1052, rate = 15734, hz = 1000, cycle = 0;
+    std::string sound = "mono";
+    bool palette = false;
+    const char* out_path = nullptr;
+};
+
+enum MixencOption { FRAMES, STRIPS, SCALE, AUDIO, RATE, HZ, CYCLE, SOUND, PALETTE };
+
+// In the order of MixencOption: a row's place is its id.
+const OptionSpec OPTIONS[] = {
+    {"frames", "N", FRAMES},       {"strips", "S", STRIPS}, {"scale", "Q", SCALE}, {"audio", "BYTES", AUDIO},
+    {"rate", "HZ", RATE},          {"hz", "HZ", HZ},        {"cycle", "C", CYCLE}, {"sound", "none|mono|stereo", SOUND},
+    {"palette", nullptr, PALETTE}, {nullptr, nullptr, 0},
+};
+
+std::string take_option(MovieRequest& m, int id, const char* value)
 {
-    const size_t n = strlen(name);
-    if (strncmp(arg, name, n) != 0 || arg[n] != '=')
-        return false;
-    char* end;
-    value = strtoul(arg + n + 1, &end, 10);
-    if (*end || end == arg + n + 1) {
-        fprintf(stderr, "tammix-mixenc: %s needs a number\n", name);
-        exit(2);
+    if (id == SOUND) {
+        m.sound = value;
+        return "";
     }
-    return true;
+    if (id == PALETTE) {
+        m.palette = true;
+        return "";
+    }
+    unsigned long* numbers[] = {&m.frames, &m.strips, &m.scale, &m.audio, &m.rate, &m.hz, &m.cycle};
+    if (!read_whole_number(value, 0xFFFFFFFFul, numbers[id]))
+        return std::string("--") + OPTIONS[id].name + " needs a number, not '" + value + "'";
+    return "";
+}
+
+// The whole request, once read: an empty answer, or why it cannot be made.
+std::string check_request(const MovieRequest& m)
+{
+    const bool stereo = m.sound == "stereo";
+    if (m.sound != "none" && m.sound != "mono" && !stereo)
+        return "--sound needs none, mono or stereo, not '" + m.sound + "'";
+    if (m.scale > 15)
+        return "--scale needs a scale from 0 to 15";
+    if (m.strips < 1 || m.strips > 30)
+        return "--strips needs 1 to 30 strips";
+    if (m.audio % 2 != 0 || m.audio > 65535 || (stereo && m.audio % 4 != 0))
+        return "--audio needs an even number of bytes up to 65534 (a multiple of 4 with stereo)";
+    return "";
+}
+
+CommandLineEnd read_options(int argc, char** argv, MovieRequest& m)
+{
+    const CommandLineSpec spec = {
+        "tammix-mixenc", "tammix-mixenc (tammix) " TAMMIX_VERSION, OPTIONS, OptionOrder::anywhere, USAGE, nullptr};
+    std::vector<const char*> outs;
+    const CommandLineEnd end = read_command_line(
+        argc, argv, spec, [&](int id, const char* value) { return take_option(m, id, value); }, &outs);
+    if (!end.run)
+        return end;
+    if (outs.size() != 1)
+        return usage_error("tammix-mixenc", outs.empty() ? "no OUT.iso given" : "more than one OUT.iso given");
+    m.out_path = outs[0];
+    const std::string why = check_request(m);
+    return why.empty() ? end : usage_error("tammix-mixenc", why);
 }
 
 void put16(std::vector<uint8_t>& out, size_t v)
@@ -76,41 +126,15 @@ std::vector<uint8_t> with_palette_strip(const std::vector<uint8_t>& chunk)
 
 int main(int argc, char** argv)
 {
-    unsigned long frames = 10, strips = 15, scale = 4, audio = 1052, rate = 15734, hz = 1000, cycle = 0;
-    std::string sound = "mono";
-    bool palette = false;
-    const char* out_path = nullptr;
-    for (int i = 1; i < argc; i++) {
-        const char* a = argv[i];
-        if (number_option(a, "--frames", frames) || number_option(a, "--strips", strips) ||
-            number_option(a, "--scale", scale) || number_option(a, "--audio", audio) ||
-            number_option(a, "--rate", rate) || number_option(a, "--hz", hz) || number_option(a, "--cycle", cycle))
-            continue;
-        if (strcmp(a, "--palette") == 0) {
-            palette = true;
-        } else if (strncmp(a, "--sound=", 8) == 0) {
-            sound = a + 8;
-        } else if (strcmp(a, "--help") == 0) {
-            fputs(USAGE, stdout);
-            return fflush(stdout) == 0 ? 0 : 1;
-        } else if (strcmp(a, "--version") == 0) {
-            fputs("tammix-mixenc (tammix) " TAMMIX_VERSION "\n", stdout);
-            return fflush(stdout) == 0 ? 0 : 1;
-        } else if (a[0] == '-' || out_path) {
-            fputs(USAGE, stderr);
-            return 2;
-        } else {
-            out_path = a;
-        }
-    }
-    const bool stereo = sound == "stereo";
-    if (!out_path || scale > 15 || strips < 1 || strips > 30 || (sound != "none" && sound != "mono" && !stereo) ||
-        (stereo && audio % 4 != 0) || audio % 2 != 0 || audio > 65535) {
-        fputs(USAGE, stderr);
-        return 2;
-    }
-    if (sound == "none")
-        audio = 0;
+    MovieRequest request;
+    const CommandLineEnd end = read_options(argc, argv, request);
+    if (!end.run)
+        return end.status;
+    const unsigned long frames = request.frames, strips = request.strips, scale = request.scale, rate = request.rate,
+                        hz = request.hz, cycle = request.cycle;
+    const bool stereo = request.sound == "stereo", palette = request.palette;
+    const unsigned long audio = request.sound == "none" ? 0 : request.audio;
+    const char* out_path = request.out_path;
     FILE* out = fopen(out_path, "wb");
     if (!out) {
         perror(out_path);

@@ -2,6 +2,9 @@
 #include "command_line.h"
 
 #include <cstring>
+#include <vector>
+
+#include "base/version.h"
 
 #include "cue_sheet.h"
 #include "disc_layout.h"
@@ -43,8 +46,8 @@ const char USAGE_TEXT[] =
     "                            and a moving square as RAINBOW pictures and a 440 Hz tone\n"
     "                            as ADPCM sound, by the test encoder (video sizes its own)\n"
     "  --stream-out=PREFIX       also write movie i's stream bytes to PREFIX<i>.bin\n"
-    "  --help                    show this text\n"
-    "  --version                 show the version\n"
+    "  -h, --help                show this text\n"
+    "  -V, --version             show the version\n"
     "Prints one line per movie, \"block=B frames=N\": B is the LSN (HSG sector number,\n"
     "0 at 00:02:00) of the stream's first sector, N its frame count.\n";
 
@@ -244,15 +247,8 @@ bool parse_choice(const std::string& value, const char* const* names, int count,
     return false;
 }
 
-bool parse_option(const std::string& arg, Options& o, std::string& error)
+bool parse_option(const std::string& name, const std::string& value, Options& o, std::string& error)
 {
-    size_t eq = arg.find('=');
-    if (eq == std::string::npos) {
-        error = "unknown option '" + arg + "' (options take the form --name=value; see --help)";
-        return false;
-    }
-    std::string name = arg.substr(0, eq);
-    std::string value = arg.substr(eq + 1);
     int chosen = 0;
     if (name == "--format") {
         static const char* const names[] = {"cue", "split", "iso", "ccd", "toc"};
@@ -314,16 +310,13 @@ bool parse_option(const std::string& arg, Options& o, std::string& error)
             return false;
         }
         o.movies.push_back(m);
-    } else if (name == "--stream-out") {
+    } else {
         if (value.empty()) {
             error = "--stream-out needs a PREFIX";
             return false;
         }
         o.stream_out = true;
         o.stream_out_prefix = value;
-    } else {
-        error = "unknown option '" + name + "' (see --help)";
-        return false;
     }
     return true;
 }
@@ -345,37 +338,47 @@ bool check_out(const Options& o, std::string& error)
 
 }  // namespace
 
-CommandLine parse_command_line(int argc, char** argv, Options& options, std::string& error)
+CommandLineEnd read_mkdisc_options(int argc, char** argv, Options& options)
 {
-    bool options_done = false;
-    bool have_out = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (!options_done && arg == "--") {
-            options_done = true;
-        } else if (!options_done && arg == "--help") {
-            return CommandLine::help;
-        } else if (!options_done && arg == "--version") {
-            return CommandLine::version;
-        } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
-            if (arg.compare(0, 2, "--") != 0) {
-                error = "unknown option '" + arg + "' (see --help)";
-                return CommandLine::bad;
-            }
-            if (!parse_option(arg, options, error)) {
-                return CommandLine::bad;
-            }
-        } else if (have_out) {
-            error = "more than one OUT given ('" + options.out + "', '" + arg + "')";
-            return CommandLine::bad;
-        } else {
-            options.out = arg;
-            have_out = true;
-        }
+    // Every option takes a value; a row's id is its place, for its name.
+    static const OptionSpec OPTION_TABLE[] = {
+        {"format", "cue|split|iso|ccd|toc", 0},
+        {"mode", "mode1|mode1-2048|mode2", 1},
+        {"pregap", "stored|line|none", 2},
+        {"fill", "zero|random", 3},
+        {"lead-audio", "N", 4},
+        {"tail-audio", "N", 5},
+        {"data-sectors", "N", 6},
+        {"decoys", "N", 7},
+        {"seed", "S", 8},
+        {"movie", "LIST", 9},
+        {"stream-out", "PREFIX", 10},
+        {nullptr, nullptr, 0},
+    };
+    const CommandLineSpec spec = {"tammix-mkdisc", "tammix-mkdisc (tammix) " TAMMIX_VERSION,
+                                  OPTION_TABLE,    OptionOrder::anywhere,
+                                  USAGE_TEXT,      nullptr};
+    std::vector<const char*> outs;
+    const CommandLineEnd end = read_command_line(
+        argc, argv, spec,
+        [&](int id, const char* value) {
+            std::string error;
+            const std::string name = std::string("--") + OPTION_TABLE[id].name;
+            return parse_option(name, value, options, error) ? std::string() : error;
+        },
+        &outs);
+    if (!end.run) {
+        return end;
     }
-    if (!have_out) {
-        error = "no OUT given (see --help)";
-        return CommandLine::bad;
+    if (outs.size() != 1) {
+        return usage_error("tammix-mkdisc", outs.empty() ? "no OUT given"
+                                                         : "more than one OUT given ('" + std::string(outs[0]) +
+                                                               "', '" + outs[1] + "')");
     }
-    return check_out(options, error) ? CommandLine::run : CommandLine::bad;
+    options.out = outs[0];
+    std::string error;
+    if (!check_out(options, error)) {
+        return usage_error("tammix-mkdisc", error);
+    }
+    return end;
 }

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "options.h"
+#include "options/command_line.h"
 
-enum class CommandLine { run, help, version, bad };
-
-// Fills `options`; on CommandLine::bad, `error` holds one line saying why.
-CommandLine parse_command_line(int argc, char** argv, Options& options, std::string& error);
+// Fills `options`: run, or exit after --help, --version or a usage error
+// (printed).
+CommandLineEnd read_mkdisc_options(int argc, char** argv, Options& options);
 
 extern const char USAGE_TEXT[];

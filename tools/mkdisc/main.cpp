@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "base/version.h"
 #include "command_line.h"
 #include "disc_layout.h"
 #include "image_writers.h"
@@ -30,16 +29,12 @@ int fail(std::string message)
 int main(int argc, char** argv)
 {
     Options options;
-    std::string error;
-    switch (parse_command_line(argc, argv, options, error)) {
-    case CommandLine::help: std::fputs(USAGE_TEXT, stdout); return std::fflush(stdout) == 0 ? 0 : 1;
-    case CommandLine::version:
-        std::fputs("tammix-mkdisc (tammix) " TAMMIX_VERSION "\n", stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-    case CommandLine::bad: return fail(error);
-    case CommandLine::run: break;
+    const CommandLineEnd end = read_mkdisc_options(argc, argv, options);
+    if (!end.run) {
+        return end.status;
     }
 
+    std::string error;
     DiscLayout layout;
     if (!layout_disc(options, layout, error)) {
         return fail(error);

@@ -31,7 +31,7 @@ DecimalReading read_decimal(const char* text)
     return reading;
 }
 
-static uint8_t low_byte_of(const char* text)
+uint8_t read_byte_argument(const char* text)
 {
     return static_cast<uint8_t>(static_cast<uint32_t>(read_decimal(text).value) & 0xFFu);
 }
@@ -43,8 +43,8 @@ RunSettings parse_command_line(int argc, char** argv)
     settings.start_block = read_decimal(argv[2]).value;
     settings.total_frames = read_decimal(argv[3]).value;
     settings.has_fps = argc > 4;
-    settings.fps = settings.has_fps ? low_byte_of(argv[4]) : 0;
-    settings.sound_mode = argc > 5 ? low_byte_of(argv[5]) : static_cast<uint8_t>(DEFAULT_SOUND_MODE);
+    settings.fps = settings.has_fps ? read_byte_argument(argv[4]) : 0;
+    settings.sound_mode = argc > 5 ? read_byte_argument(argv[5]) : static_cast<uint8_t>(DEFAULT_SOUND_MODE);
     return settings;
 }
 

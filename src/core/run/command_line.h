@@ -16,6 +16,9 @@ struct DecimalReading {
 
 DecimalReading read_decimal(const char* text);
 
+// FPS or Sampling_rate as the run takes it: the low 8 bits of the reading.
+uint8_t read_byte_argument(const char* text);
+
 // Fills the settings from argv[1..5] (argc >= 4). FPS and Sampling_rate keep
 // the low 8 bits of what they read; an argument without digits gives 0.
 RunSettings parse_command_line(int argc, char** argv);
