@@ -46,6 +46,14 @@ bool join_sound(const NewFrame& frame, bool stereo, std::vector<uint8_t>* chunk,
                std::to_string(frame.sound[1].size()) + " bytes)";
         return false;
     }
+    // A chunk of whole 4-byte groups gives each channel whole 2-byte
+    // pairs: odd pieces stand for no chunk, and joining them would read
+    // past their end.
+    if (half % 2 != 0) {
+        *why = "its sound pieces of " + std::to_string(half) +
+               " bytes each are odd, as no stereo chunk of whole 4-byte groups splits";
+        return false;
+    }
     if (2 * half > MAX_CHUNK) {
         *why = "its sound pieces make a chunk of " + std::to_string(2 * half) + " bytes, more than a frame holds";
         return false;

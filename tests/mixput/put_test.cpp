@@ -341,6 +341,20 @@ TEST_F(Refusals, PlacesThatOverlap)
     EXPECT_EQ(access((folder / "out.cue").c_str(), F_OK), -1);
 }
 
+// A stereo movie whose audio chunks are 6 bytes: the converter gives each
+// channel 3 bytes, which no chunk of whole 4-byte groups splits into.
+TEST_F(Refusals, StereoSoundPiecesOfOddSize)
+{
+    const MovieSpec odd = {true, ramp(10, 2400, 200, 6)};
+    const MadeDisc fresh = make(folder, cue, "odd", {&odd}, 9);
+    convert(folder.path(), fresh.source, "ODD.MIX", fresh.blocks[0], odd);
+    ProcessResult put = mixput(folder, {"--cdrom=disc.cue", "out.cue", at(1, "ODD.MIX")});
+    EXPECT_EQ(put.status, 1);
+    EXPECT_NE(put.err.find("ODD.MIX: frame 1: its sound pieces of 3 bytes each are odd"), std::string::npos) << put.err;
+    EXPECT_EQ(access((folder / "out.cue").c_str(), F_OK), -1);
+    EXPECT_FALSE(leaves_drafts(folder));
+}
+
 TEST(Program, HelpVersionAndAWrongCommandLine)
 {
     TempFolder folder;
