@@ -10,9 +10,9 @@
 
 #include "base/cd_service.h"
 #include "core/cdrom/drive_check.h"
+#include "find/scanner.h"
 #include "host/cdrom_service.h"
 #include "host/scan/scan_table.h"
-#include "host/scan/scanner.h"
 #include "progress/progress_line.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "host/scan/scan_table.h"
 
 #include "core/movie/pace.h"
-#include "host/scan/scan_rules.h"
+#include "find/scan_rules.h"
 #include "host/scan/shell_word.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/scan/scanner.h"
+#include "find/scanner.h"
 
 struct ScanOutcome {
     const char* source;  // as given with --cdrom; nullptr: the first drive

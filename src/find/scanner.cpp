@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/scan/scanner.h"
+#include "find/scanner.h"
 
 #include "base/cd_service.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/scan/chain.h"
+#include "find/chain.h"
 
 #include "base/byte_order.h"
 #include "base/cd_service.h"
-#include "host/scan/scan_rules.h"
+#include "find/scan_rules.h"
 
 namespace {
 

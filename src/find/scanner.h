@@ -10,7 +10,7 @@
 #include <deque>
 #include <vector>
 
-#include "host/scan/chain.h"
+#include "find/chain.h"
 
 // A place where a movie may begin inside a candidate.
 struct SplitPlace {
