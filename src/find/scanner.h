@@ -44,6 +44,9 @@ struct Scanner {
     std::vector<Candidate> found;
 };
 
+// What a chain that holds as a movie gives the list.
+Candidate candidate_of(const Chain& chain, uint32_t min_frames);
+
 void scanner_init(Scanner* scanner, uint32_t min_frames);
 // A data track of the sectors first to end - 1 comes next.
 void scanner_begin_track(Scanner* scanner, int32_t first, int32_t end);
