@@ -65,6 +65,7 @@ Candidate candidate_of(const Chain& chain, uint32_t min_frames)
     c.first_audio = chain.first_audio;
     c.audio_total = chain.audio_total;
     c.stereo_fit = chain.stereo_fit;
+    c.channels = chain.stereo_fit ? sound_channels(chain.sound.data(), chain.sound.size()) : SoundChannels::mono;
     c.splits = split_places(chain, min_frames);
     c.more_splits = chain.probes_unkept > 0;
     return c;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "find/chain.h"
+#include "find/sound_channels.h"
 
 // A place where a movie may begin inside a candidate.
 struct SplitPlace {
@@ -28,6 +29,8 @@ struct Candidate {
     uint32_t first_audio;
     uint64_t audio_total;  // audio bytes of all its frames
     bool stereo_fit;
+    // Mono where the chunks cannot be stereo; otherwise as the sound tells.
+    SoundChannels channels;
     // Frames that begin at a sector's first byte and could begin a movie of
     // their own, each leaving at least the least frame count on both sides.
     std::vector<SplitPlace> splits;
