@@ -124,6 +124,7 @@ bool new_stream_open(NewStream* s, const std::string& path, std::string* why)
     s->stereo = (s->pieces.header[MIX_SOUND_OFFSET] & MIX_STEREO_BIT) != 0;
     s->frames = static_cast<uint32_t>(checked.report.frames);
     s->bytes = 0;
+    s->audio_bytes = 0;
     NewFrame frame;
     std::vector<uint8_t> chunk;
     for (uint32_t i = 0; i < s->frames; i++) {
@@ -141,6 +142,7 @@ bool new_stream_open(NewStream* s, const std::string& path, std::string* why)
             return false;
         }
         s->bytes += FRAME_HEADER_SIZE + frame.video.size() + chunk.size();
+        s->audio_bytes += chunk.size();
     }
     new_stream_rewind(s);
     return true;

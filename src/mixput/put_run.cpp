@@ -19,6 +19,7 @@
 #include "host/cdrom_service.h"
 #include "mixput/disc_copy.h"
 #include "mixput/disc_stream.h"
+#include "mixput/original_movie.h"
 #include "mixput/output_files.h"
 #include "mixput/output_sheet.h"
 #include "progress/progress_line.h"
@@ -85,6 +86,13 @@ int measure_places(const PutOptions& o, std::vector<std::unique_ptr<NewStream>>*
         MoviePlace place;
         place.block = o.movies[i].block;
         place.movie = movie;
+        std::string why, note;
+        if (!check_original_movie(*movie, place.block, &why, &note)) {
+            return say("%s", why.c_str());
+        }
+        if (!note.empty()) {
+            cdrom_report("%s", note.c_str());
+        }
         place.old_bytes = disc_stream_bytes(place.block, movie->frames);
         place.sectors = static_cast<int32_t>(std::max<int64_t>(1, sectors_for(place.old_bytes)));
         const uint64_t room = static_cast<uint64_t>(place.sectors) * SECTOR_SIZE;
@@ -96,7 +104,7 @@ int measure_places(const PutOptions& o, std::vector<std::unique_ptr<NewStream>>*
                        static_cast<unsigned long long>(place.old_bytes), static_cast<long>(place.sectors),
                        static_cast<unsigned long long>(room));
         }
-        const std::string why = why_place_unwritable(*host_cdrom_layout(), place);
+        why = why_place_unwritable(*host_cdrom_layout(), place);
         if (!why.empty()) {
             return say("%s: the stream at block %ld cannot be changed: %s", movie->path.c_str(),
                        static_cast<long>(place.block), why.c_str());
