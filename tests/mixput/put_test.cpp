@@ -341,6 +341,77 @@ TEST_F(Refusals, PlacesThatOverlap)
     EXPECT_EQ(access((folder / "out.cue").c_str(), F_OK), -1);
 }
 
+// NEW.MIX against the movie at BLOCK: a block off the movie's first
+// sector, other frames, other sound. Each refusal names both sides and
+// writes nothing; where the sound cannot tell mono from stereo the run
+// says so and goes on.
+TEST_F(Refusals, TheMovieAtTheBlockAndNewMixMustAgree)
+{
+    const MovieSpec more = {false, ramp(20, 1850, 100, 526)};
+    const MovieSpec stereo = {true, ramp(12, 1850, 300, 1052)};
+    const MovieSpec half_rate = {false, ramp(12, 1850, 300, 263)};
+    const MovieSpec silent = {false, ramp(12, 1850, 300, 0)};
+    const MadeDisc other = make(folder, cue, "other", {&more, &stereo, &half_rate, &silent, &NEW_STEREO}, 11);
+    convert(folder.path(), other.source, "MORE.MIX", other.blocks[0], more);
+    convert(folder.path(), other.source, "STEREO.MIX", other.blocks[1], stereo);
+    convert(folder.path(), other.source, "HALF.MIX", other.blocks[2], half_rate);
+    ProcessResult r = run_tammix(
+        folder.path(), {"--cdrom=" + other.source, "SILENT.MIX", std::to_string(other.blocks[3]), "12", "15", "0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    convert(folder.path(), other.source, "NEWST.MIX", other.blocks[4], NEW_STEREO);
+    // Test-card movies, whose tone tells mono from stereo.
+    const MakerOutput cards =
+        run_maker(folder, "cards", {"--movie=content=testcard,frames=12,stereo", "--movie=content=testcard,frames=12"});
+    ASSERT_EQ(cards.movies.size(), 2u);
+    const std::string card_at = std::to_string(cards.movies[0].block);
+    r = run_tammix(folder.path(), {"--cdrom=cards.cue", "CARD.MIX", std::to_string(cards.movies[1].block), "12", "15"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string mono_at = std::to_string(disc.blocks[0]);
+    const std::string stereo_at = std::to_string(disc.blocks[1]);
+    struct Case {
+        const char* source;
+        std::string block;
+        const char* mix;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"disc.cue", std::to_string(disc.blocks[0] + 1), "MONO.MIX", 1,
+         "MONO.MIX: no movie begins at block " + std::to_string(disc.blocks[0] + 1) +
+             " (no frame records that chain for 8 frames from its first byte, the first picture RAINBOW strips); "
+             "the nearest the scan lists is block " +
+             mono_at},
+        {"disc.cue", std::to_string(disc.blocks[0] + 3), "MONO.MIX", 1,
+         "the nearest the scan lists is block " + mono_at},
+        {"disc.cue", "0", "MONO.MIX", 1, "the nearest the scan lists is block " + mono_at},
+        {"disc.cue", mono_at, "MORE.MIX", 1,
+         "MORE.MIX has 20 frames, the movie at block " + mono_at +
+             " 12; make it with mixencode --like= the original's MIX file (the movie at block " + mono_at +
+             " as tammix converts it)"},
+        {"disc.cue", mono_at, "STEREO.MIX", 1,
+         "STEREO.MIX has stereo sound, the movie at block " + mono_at + " mono sound; make it"},
+        {"disc.cue", mono_at, "HALF.MIX", 1,
+         "HALF.MIX has 263 bytes of sound a frame, the movie at block " + mono_at + " 526 (another rate); make it"},
+        {"disc.cue", mono_at, "SILENT.MIX", 1,
+         "SILENT.MIX has no sound, the movie at block " + mono_at + " mono sound; make it"},
+        {"disc.cue", stereo_at, "NEWST.MIX", 0,
+         "NEWST.MIX: whether the movie at block " + stereo_at +
+             " is mono or stereo cannot be told from its sound; NEWST.MIX is stereo"},
+        {"cards.cue", card_at, "CARD.MIX", 1,
+         "CARD.MIX has mono sound, the movie at block " + card_at + " stereo sound; make it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block + "=" + c.mix);
+        ProcessResult put =
+            mixput(folder, {"--force", std::string("--cdrom=") + c.source, "out.cue", c.block + "=" + c.mix});
+        EXPECT_EQ(put.status, c.status) << put.err;
+        EXPECT_NE(put.err.find(c.says), std::string::npos) << put.err;
+        EXPECT_EQ(access((folder / "out.cue").c_str(), F_OK) == 0, c.status == 0);
+        EXPECT_FALSE(leaves_drafts(folder));
+        unlink((folder / "out.cue").c_str());
+        unlink((folder / "out.bin").c_str());
+    }
+}
+
 // A stereo movie whose audio chunks are 6 bytes: the converter gives each
 // channel 3 bytes, which no chunk of whole 4-byte groups splits into.
 TEST_F(Refusals, StereoSoundPiecesOfOddSize)
