@@ -13,11 +13,13 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "cd_info.h"
 #include "disc_copy_check.h"
+#include "ecma130_sector.h"
 #include "nrg_image.h"
 #include "programs.h"
 
@@ -268,6 +270,57 @@ INSTANTIATE_TEST_SUITE_P(Sources, PutBack,
                                          DiscCase{"ccd_mode2", Kind::ccd, {"--mode=mode2"}, 2352, 0},
                                          DiscCase{"nrg_mode1", Kind::nrg, {}, 2352, 0},
                                          DiscCase{"nrg_mode2", Kind::nrg, {"--mode=mode2"}, 2352, 0}),
+                         [](const testing::TestParamInfo<DiscCase>& info) { return std::string(info.param.name); });
+
+// The bytes after the original stream's end in its last sector are none
+// of the movie's: the copy keeps them byte for byte, on ISO and raw images
+// alike, and zero-fills only the rest of the place after the new stream.
+class TrailingBytes : public testing::TestWithParam<DiscCase> {};
+
+TEST_P(TrailingBytes, AfterTheOriginalStreamKeepTheirs)
+{
+    const DiscCase& c = GetParam();
+    TempFolder folder;
+    // The new stream ends 120 bytes before the original, in its last sector.
+    const MovieSpec shorter = {false, ramp(12, 1990, 300, 526)};
+    const MadeDisc disc = make(folder, c, "disc", {&OLD_MONO}, 1);
+    const MadeDisc fresh = make(folder, c, "new", {&shorter}, 7);
+    convert(folder.path(), fresh.source, "MONO.MIX", fresh.blocks[0], shorter);
+
+    // Bytes of something else after the stream in its last sector: four
+    // zero bytes end its records, then a pattern.
+    const std::string image = c.sector_size == 2048 ? "disc.iso" : "disc.bin";
+    std::vector<unsigned char> source = read_file(folder / image);
+    const int32_t last = disc.blocks[0] + place_sectors(OLD_MONO) - 1;
+    const size_t user = c.sector_size == 2048 ? 0 : 16;
+    const size_t end = static_cast<size_t>(stream_bytes(OLD_MONO) % 2048);
+    ASSERT_GT(end, 0u);
+    unsigned char* sector = source.data() + static_cast<size_t>(last) * c.sector_size;
+    for (size_t i = end + 4; i < 2048; i++) {
+        sector[user + i] = static_cast<unsigned char>(0x5A ^ i);
+    }
+    if (c.sector_size != 2048) {
+        const std::vector<uint8_t> sealed = plain_sector(1, last, sector + user);
+        std::copy(sealed.begin(), sealed.end(), sector);
+    }
+    write_file(folder / image, source);
+
+    ProcessResult put =
+        mixput(folder, {"--cdrom=" + disc.source, "out.cue", std::to_string(disc.blocks[0]) + "=MONO.MIX"});
+    ASSERT_EQ(put.status, 0) << put.err;
+    const std::vector<unsigned char> copy = read_file(folder / (c.sector_size == 2048 ? "out.iso" : "out.bin"));
+    ASSERT_EQ(copy.size(), source.size());
+    expect_only_places_changed(source, copy, c.sector_size, c.file_shift, {{disc.blocks[0], place_sectors(OLD_MONO)}});
+    const unsigned char* copied = copy.data() + static_cast<size_t>(last) * c.sector_size + user;
+    EXPECT_TRUE(std::equal(copied + end, copied + 2048, sector + user + end));
+    const size_t new_end = static_cast<size_t>(stream_bytes(shorter) - 2048 * (place_sectors(OLD_MONO) - 1));
+    ASSERT_LT(new_end, end);
+    EXPECT_TRUE(std::all_of(copied + new_end, copied + end, [](unsigned char b) { return b == 0; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, TrailingBytes,
+                         testing::Values(DiscCase{"iso", Kind::iso, {}, 2048, 0},
+                                         DiscCase{"cue_mode1", Kind::cue, {}, 2352, 0}),
                          [](const testing::TestParamInfo<DiscCase>& info) { return std::string(info.param.name); });
 
 // The refusals: each leaves nothing behind under the output's names.
