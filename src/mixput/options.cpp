@@ -6,12 +6,12 @@
 
 #include "base/decimal.h"
 
-const char MIXPUT_USAGE[] = "usage: mixput --cdrom=SOURCE OUTPUT.cue BLOCK=NEW.MIX [BLOCK=NEW.MIX ...]\n";
+const char MIXPUT_USAGE[] = "usage: mixput --cdrom=SOURCE OUTPUT.cue|OUTPUT.iso BLOCK=NEW.MIX [BLOCK=NEW.MIX ...]\n";
 
-const char MIXPUT_HELP[] = "usage: mixput --cdrom=SOURCE OUTPUT.cue BLOCK=NEW.MIX [BLOCK=NEW.MIX ...]\n"
+const char MIXPUT_HELP[] = "usage: mixput --cdrom=SOURCE OUTPUT.cue|OUTPUT.iso BLOCK=NEW.MIX [BLOCK=NEW.MIX ...]\n"
                            "Writes a copy of the disc SOURCE as one CUE sheet and one BIN file (an ISO\n"
-                           "file for a disc of one 2048-byte data track) in which the movie stream at\n"
-                           "each BLOCK is that of NEW.MIX.\n"
+                           "file for a disc of one 2048-byte data track, which OUTPUT.iso writes alone)\n"
+                           "in which the movie stream at each BLOCK is that of NEW.MIX.\n"
                            "\n"
                            "  --cdrom=SOURCE   the disc image: a cue sheet, a CHD, a CloneCD .ccd (its .sub\n"
                            "                   is not copied), a cdrdao .toc, a Nero .nrg or an ISO image;\n"
@@ -20,11 +20,14 @@ const char MIXPUT_HELP[] = "usage: mixput --cdrom=SOURCE OUTPUT.cue BLOCK=NEW.MI
                            "  --help           print this help and exit\n"
                            "  --version        print the version and exit\n"
                            "\n"
-                           "BLOCK is the stream's first sector, as given to tammix. The original stream\n"
-                           "there is read with NEW.MIX's frame count; the new one must fit in the sectors\n"
-                           "it took. Changed sectors get their EDC and parity anew; every other sector is\n"
-                           "copied byte for byte. OUTPUT is written under a temporary name and takes its\n"
-                           "name only once every movie reads back from it as NEW.MIX holds it.\n"
+                           "BLOCK is the stream's first sector, as given to tammix. The movie there is\n"
+                           "found as tammix --scan finds movies, and NEW.MIX must have its frame count\n"
+                           "and sound (mono or stereo, bytes a frame; mixencode --like= the original's\n"
+                           "MIX file makes one); the new stream must fit in the sectors it took, and the\n"
+                           "bytes after the original's end keep theirs. Changed sectors get their EDC\n"
+                           "and parity anew; every other sector is copied byte for byte. OUTPUT is\n"
+                           "written under a temporary name and takes its name only once every movie\n"
+                           "reads back from it as NEW.MIX holds it.\n"
                            "Exit status: 0 when OUTPUT is written; 1 when nothing is written.\n";
 
 namespace {
@@ -82,12 +85,14 @@ PutParse parse_put_options(int argc, char** argv, PutOptions* o, std::string* wh
         return PutParse::error;
     }
     if (o->output.empty() || o->movies.empty()) {
-        *why = o->output.empty() ? "no OUTPUT.cue given" : "no BLOCK=NEW.MIX given";
+        *why = o->output.empty() ? "no OUTPUT.cue or OUTPUT.iso given" : "no BLOCK=NEW.MIX given";
         return PutParse::error;
     }
     const size_t n = o->output.size();
-    if (n < 5 || strcasecmp(o->output.c_str() + n - 4, ".cue") != 0) {
-        *why = "OUTPUT must be a cue sheet's name, ending in .cue: '" + o->output + "'";
+    if (n < 5 ||
+        (strcasecmp(o->output.c_str() + n - 4, ".cue") != 0 && strcasecmp(o->output.c_str() + n - 4, ".iso") != 0)) {
+        *why =
+            "OUTPUT must be a cue sheet's name, ending in .cue, or an ISO image's, ending in .iso: '" + o->output + "'";
         return PutParse::error;
     }
     return PutParse::run;

@@ -61,6 +61,9 @@ bool exists(const std::string& path)
 int check_output_names(const PutOptions& o, const OutputFiles& files)
 {
     for (const std::string* name : {&files.cue, &files.data}) {
+        if (name->empty()) {
+            continue;
+        }
         if (host_cdrom_holds_file(name->c_str())) {
             return say("%s: The output file must not be a file of the disc image.", name->c_str());
         }
@@ -175,7 +178,7 @@ bool write_drafts(DiscSource* source, const OutputPlan& plan, const std::vector<
     if (close(fd) != 0) {
         return say("cannot write '%s': %s", files.data.c_str(), strerror(errno)) == 0;
     }
-    if (!write_text_file(files.cue_draft, output_cue_text(plan, base_name(files.data)), &why)) {
+    if (!files.cue.empty() && !write_text_file(files.cue_draft, output_cue_text(plan, base_name(files.data)), &why)) {
         return say("cannot write '%s': %s", files.cue.c_str(), why.c_str()) == 0;
     }
     return true;
@@ -184,7 +187,7 @@ bool write_drafts(DiscSource* source, const OutputPlan& plan, const std::vector<
 // Reads every movie back from the drafts as the converter would.
 bool read_back(const std::vector<MoviePlace>& places, const OutputFiles& files)
 {
-    host_cdrom_select(files.cue_draft.c_str());
+    host_cdrom_select(files.cue.empty() ? files.data_draft.c_str() : files.cue_draft.c_str());
     if (cd_find_drive() == -1) {
         return say("the copy written cannot be read back") == 0;
     }
@@ -218,11 +221,15 @@ int put_run(const PutOptions& o)
     const OutputPlan plan = plan_output(*source->layout());
     // The read-back closes the source: what is said of it after is kept here.
     const std::string subchannel = source->layout()->subchannel;
+    if (names_iso_image(o.output) && !plan.iso) {
+        return say("%s: an ISO image holds one 2048-byte data track, and %s is no such disc: give OUTPUT.cue",
+                   o.output.c_str(), o.source.c_str());
+    }
     OutputFiles files = name_output_files(o.output, plan.iso);
     if (check_output_names(o, files) != 0) {
         return 1;
     }
-    if (base_name(files.data).find('"') != std::string::npos) {
+    if (!files.cue.empty() && base_name(files.data).find('"') != std::string::npos) {
         return say("%s: a cue sheet cannot name a file whose name holds '\"'", files.data.c_str());
     }
     std::vector<std::unique_ptr<NewStream>> movies;

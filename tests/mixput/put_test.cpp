@@ -323,6 +323,44 @@ INSTANTIATE_TEST_SUITE_P(Sources, TrailingBytes,
                                          DiscCase{"cue_mode1", Kind::cue, {}, 2352, 0}),
                          [](const testing::TestParamInfo<DiscCase>& info) { return std::string(info.param.name); });
 
+// OUTPUT.iso: the ISO image alone, the same bytes as beside OUTPUT.cue,
+// for a disc of one 2048-byte data track; refused, with nothing written,
+// for any other disc.
+TEST(IsoOutput, WrittenAloneForOneDataTrackAndRefusedOtherwise)
+{
+    TempFolder folder;
+    const DiscCase iso = {"iso", Kind::iso, {}, 2048, 0};
+    const DiscCase cue = {"cue", Kind::cue, {}, 2352, 0};
+    const MadeDisc disc = make(folder, iso, "disc", {&OLD_MONO}, 1);
+    const MadeDisc fresh = make(folder, iso, "new", {&NEW_MONO}, 7);
+    make(folder, cue, "raw", {&OLD_MONO}, 1);
+    convert(folder.path(), fresh.source, "MONO.MIX", fresh.blocks[0], NEW_MONO);
+    const std::string movie = std::to_string(disc.blocks[0]) + "=MONO.MIX";
+
+    ProcessResult put = mixput(folder, {"--cdrom=disc.iso", "sheet.cue", movie});
+    ASSERT_EQ(put.status, 0) << put.err;
+    put = mixput(folder, {"--cdrom=disc.iso", "alone.ISO", movie});
+    ASSERT_EQ(put.status, 0) << put.err;
+    EXPECT_EQ(put.out.find("alone.ISO written"), put.out.size() - 18) << put.out;
+    EXPECT_EQ(read_file(folder / "alone.ISO"), read_file(folder / "sheet.iso"));
+    EXPECT_EQ(access((folder / "alone.cue").c_str(), F_OK), -1);
+    EXPECT_FALSE(leaves_drafts(folder));
+    // The copy converts as the source does, with the new movie.
+    ProcessResult r =
+        run_tammix(folder.path(), {"--cdrom=alone.ISO", "BACK.MIX", std::to_string(disc.blocks[0]), "12"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(folder / "BACK.MIX").size(), read_file(folder / "MONO.MIX").size());
+
+    put = mixput(folder, {"--cdrom=raw.cue", "out.iso", movie});
+    EXPECT_EQ(put.status, 1);
+    EXPECT_NE(put.err.find("out.iso: an ISO image holds one 2048-byte data track, and raw.cue is no such disc: give "
+                           "OUTPUT.cue"),
+              std::string::npos)
+        << put.err;
+    EXPECT_EQ(access((folder / "out.iso").c_str(), F_OK), -1);
+    EXPECT_FALSE(leaves_drafts(folder));
+}
+
 // The refusals: each leaves nothing behind under the output's names.
 class Refusals : public testing::Test {
 protected:
