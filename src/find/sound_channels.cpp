@@ -16,9 +16,10 @@ constexpr size_t BLOCK = 256;
 
 // The wrong reading must wander this many times more than the right one,
 // and at least this far (of the predictor's 16,384 either side of zero).
-// Measured on speech and tones encoded mono and stereo (also with the same
-// sound on both channels), the ratio was 9 or more, on noise below 1.5;
-// the wrong reading's wander was 2,800 or more.
+// Measured on 16 KB of speech (mono; stereo with two voices, with one on
+// both channels, with speech and noise) and of tones, mono and stereo, the
+// ratio was 30 or more and the wrong reading's wander 2,800 or more; on
+// random bytes the ratio was 1.1.
 constexpr double RATIO = 4;
 constexpr double LEAST_WANDER = 1000;
 
