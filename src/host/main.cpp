@@ -17,13 +17,13 @@
 #include "base/decimal.h"
 #include "base/version.h"
 #include "core/run/entry.h"
+#include "find/scan_rules.h"
 #include "host/argument_notes.h"
 #include "host/batch/convert_all.h"
 #include "host/cdrom_service.h"
 #include "host/platform/interrupts.h"
 #include "host/platform/sys_posix.h"
 #include "host/scan/scan_disc.h"
-#include "host/scan/scan_rules.h"
 #include "options/command_line.h"
 
 // The host's own options, shown by --help after the usage lines; a new

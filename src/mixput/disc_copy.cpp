@@ -93,10 +93,19 @@ bool write_disc_copy(DiscSource* source, const OutputPlan& plan, const std::vect
                 if (next_place == places.size() || lsn < places[next_place].block) {
                     continue;
                 }
-                if (!new_stream_take(places[next_place].movie, data, USER_SIZE, why)) {
+                const MoviePlace& place = places[next_place];
+                if (!new_stream_take(place.movie, data, USER_SIZE, why)) {
                     return false;
                 }
-                put_user_data(chunk.data() + static_cast<size_t>(i) * format.size, format, data);
+                uint8_t* sector = chunk.data() + static_cast<size_t>(i) * format.size;
+                // What follows the original stream in its last sector is
+                // none of the movie's: it keeps its bytes.
+                const uint64_t from = static_cast<uint64_t>(lsn - place.block) * USER_SIZE;
+                if (place.old_bytes < from + USER_SIZE) {
+                    const size_t kept = place.old_bytes > from ? static_cast<size_t>(place.old_bytes - from) : 0;
+                    memcpy(data + kept, sector + format.user_data + kept, USER_SIZE - kept);
+                }
+                put_user_data(sector, format, data);
             }
             if (!write_all(fd, chunk.data(), length, why)) {
                 return false;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writing the copy's data file: every sector of the plan as the source
 // stores it, but for the sectors of the movies' places, whose user data
-// is the new stream's (zero bytes after its end) and whose EDC and parity
+// is the new stream's (zero bytes after its end, up to the original
+// stream's end; the bytes after that keep theirs) and whose EDC and parity
 // are computed anew.
 #pragma once
 

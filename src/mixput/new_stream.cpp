@@ -46,6 +46,14 @@ bool join_sound(const NewFrame& frame, bool stereo, std::vector<uint8_t>* chunk,
                std::to_string(frame.sound[1].size()) + " bytes)";
         return false;
     }
+    // A chunk of whole 4-byte groups gives each channel whole 2-byte
+    // pairs: odd pieces stand for no chunk, and joining them would read
+    // past their end.
+    if (half % 2 != 0) {
+        *why = "its sound pieces of " + std::to_string(half) +
+               " bytes each are odd, as no stereo chunk of whole 4-byte groups splits";
+        return false;
+    }
     if (2 * half > MAX_CHUNK) {
         *why = "its sound pieces make a chunk of " + std::to_string(2 * half) + " bytes, more than a frame holds";
         return false;
@@ -116,6 +124,7 @@ bool new_stream_open(NewStream* s, const std::string& path, std::string* why)
     s->stereo = (s->pieces.header[MIX_SOUND_OFFSET] & MIX_STEREO_BIT) != 0;
     s->frames = static_cast<uint32_t>(checked.report.frames);
     s->bytes = 0;
+    s->audio_bytes = 0;
     NewFrame frame;
     std::vector<uint8_t> chunk;
     for (uint32_t i = 0; i < s->frames; i++) {
@@ -133,6 +142,7 @@ bool new_stream_open(NewStream* s, const std::string& path, std::string* why)
             return false;
         }
         s->bytes += FRAME_HEADER_SIZE + frame.video.size() + chunk.size();
+        s->audio_bytes += chunk.size();
     }
     new_stream_rewind(s);
     return true;

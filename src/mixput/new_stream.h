@@ -18,7 +18,8 @@ struct NewStream {
     MixPieces pieces;
     bool stereo = false;
     uint32_t frames = 0;
-    uint64_t bytes = 0;  // of all frame records
+    uint64_t bytes = 0;        // of all frame records
+    uint64_t audio_bytes = 0;  // of their audio chunks
     // The record being handed out, and how much of it has gone.
     std::vector<uint8_t> record;
     size_t record_taken = 0;

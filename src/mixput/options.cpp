@@ -7,10 +7,10 @@
 #include "base/decimal.h"
 #include "base/version.h"
 
-const char MIXPUT_HELP[] = "usage: mixput --cdrom=SOURCE OUTPUT.cue BLOCK=NEW.MIX [BLOCK=NEW.MIX ...]\n"
+const char MIXPUT_HELP[] = "usage: mixput --cdrom=SOURCE OUTPUT.cue|OUTPUT.iso BLOCK=NEW.MIX [BLOCK=NEW.MIX ...]\n"
                            "Writes a copy of the disc SOURCE as one CUE sheet and one BIN file (an ISO\n"
-                           "file for a disc of one 2048-byte data track) in which the movie stream at\n"
-                           "each BLOCK is that of NEW.MIX.\n"
+                           "file for a disc of one 2048-byte data track, which OUTPUT.iso writes alone)\n"
+                           "in which the movie stream at each BLOCK is that of NEW.MIX.\n"
                            "\n"
                            "  --cdrom=SOURCE   the disc image (also: --cdrom SOURCE): a cue sheet, a CHD,\n"
                            "                   a CloneCD .ccd (its .sub is not copied), a cdrdao .toc, a\n"
@@ -19,11 +19,14 @@ const char MIXPUT_HELP[] = "usage: mixput --cdrom=SOURCE OUTPUT.cue BLOCK=NEW.MI
                            "  -h, --help       print this help and exit\n"
                            "  -V, --version    print the version and exit\n"
                            "\n"
-                           "BLOCK is the stream's first sector, as given to tammix. The original stream\n"
-                           "there is read with NEW.MIX's frame count; the new one must fit in the sectors\n"
-                           "it took. Changed sectors get their EDC and parity anew; every other sector is\n"
-                           "copied byte for byte. OUTPUT is written under a temporary name and takes its\n"
-                           "name only once every movie reads back from it as NEW.MIX holds it.\n"
+                           "BLOCK is the stream's first sector, as given to tammix. The movie there is\n"
+                           "found as tammix --scan finds movies, and NEW.MIX must have its frame count\n"
+                           "and sound (mono or stereo, bytes a frame; mixencode --like= the original's\n"
+                           "MIX file makes one); the new stream must fit in the sectors it took, and the\n"
+                           "bytes after the original's end keep theirs. Changed sectors get their EDC\n"
+                           "and parity anew; every other sector is copied byte for byte. OUTPUT is\n"
+                           "written under a temporary name and takes its name only once every movie\n"
+                           "reads back from it as NEW.MIX holds it.\n"
                            "Exit status: 0 when OUTPUT is written; 1 when nothing is written.\n";
 
 namespace {
@@ -78,7 +81,8 @@ CommandLineEnd read_put_options(int argc, char** argv, PutOptions* o)
         return usage_error("mixput", "no disc image given (--cdrom=SOURCE)");
     }
     if (arguments.size() < 2) {
-        return usage_error("mixput", arguments.empty() ? "no OUTPUT.cue given" : "no BLOCK=NEW.MIX given");
+        return usage_error("mixput",
+                           arguments.empty() ? "no OUTPUT.cue or OUTPUT.iso given" : "no BLOCK=NEW.MIX given");
     }
     o->output = arguments[0];
     for (size_t i = 1; i < arguments.size(); i++) {
@@ -88,8 +92,11 @@ CommandLineEnd read_put_options(int argc, char** argv, PutOptions* o)
         }
     }
     const size_t n = o->output.size();
-    if (n < 5 || strcasecmp(o->output.c_str() + n - 4, ".cue") != 0) {
-        return usage_error("mixput", "OUTPUT must be a cue sheet's name, ending in .cue: '" + o->output + "'");
+    if (n < 5 ||
+        (strcasecmp(o->output.c_str() + n - 4, ".cue") != 0 && strcasecmp(o->output.c_str() + n - 4, ".iso") != 0)) {
+        return usage_error("mixput",
+                           "OUTPUT must be a cue sheet's name, ending in .cue, or an ISO image's, ending in .iso: '" +
+                               o->output + "'");
     }
     return end;
 }

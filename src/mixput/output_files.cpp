@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <vector>
@@ -46,25 +47,35 @@ std::string base_name(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-OutputFiles name_output_files(const std::string& cue, bool iso)
+bool names_iso_image(const std::string& output)
+{
+    const size_t n = output.size();
+    return n > 4 && strcasecmp(output.c_str() + n - 4, ".iso") == 0;
+}
+
+OutputFiles name_output_files(const std::string& output, bool iso)
 {
     OutputFiles files;
-    files.cue = cue;
-    files.data = cue.substr(0, cue.size() - 4) + (iso ? ".iso" : ".bin");
+    if (names_iso_image(output)) {
+        files.data = output;
+        return files;
+    }
+    files.cue = output;
+    files.data = output.substr(0, output.size() - 4) + (iso ? ".iso" : ".bin");
     return files;
 }
 
 bool output_files_begin(OutputFiles* files, std::string* why)
 {
-    std::string pattern = folder_of(files->cue) + "/.mixput-XXXXXX";
+    std::string pattern = folder_of(files->data) + "/.mixput-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (mkdtemp(name.data()) == nullptr) {
-        *why = "cannot make a folder beside '" + files->cue + "': " + strerror(errno);
+        *why = "cannot make a folder beside '" + files->data + "': " + strerror(errno);
         return false;
     }
     files->folder = name.data();
-    files->cue_draft = files->folder + "/" + base_name(files->cue);
+    files->cue_draft = files->cue.empty() ? "" : files->folder + "/" + base_name(files->cue);
     files->data_draft = files->folder + "/" + base_name(files->data);
     if (pending == nullptr) {
         atexit(remove_pending);
@@ -78,7 +89,7 @@ bool output_files_commit(OutputFiles* files, bool force, std::string* why)
     if (!move_into_place(files->data_draft, files->data, force, why)) {
         return false;
     }
-    if (!move_into_place(files->cue_draft, files->cue, force, why)) {
+    if (!files->cue.empty() && !move_into_place(files->cue_draft, files->cue, force, why)) {
         unlink(files->data.c_str());  // a data file without its sheet is no copy of the disc
         return false;
     }
@@ -93,7 +104,9 @@ void output_files_abandon(OutputFiles* files)
     if (files->folder.empty()) {
         return;
     }
-    unlink(files->cue_draft.c_str());
+    if (!files->cue_draft.empty()) {
+        unlink(files->cue_draft.c_str());
+    }
     unlink(files->data_draft.c_str());
     rmdir(files->folder.c_str());
     files->folder.clear();

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The copy's two files (the cue sheet and its data file), written in a
-// folder of their own beside them and moved into place only when they are
+// The copy's two files (the cue sheet and its data file), or its one ISO
+// image, written in a folder of their own beside them and moved into place only when they are
 // whole and checked. Until then a failure, or the end of the process,
 // removes what was written.
 #pragma once
@@ -8,15 +8,19 @@
 #include <string>
 
 struct OutputFiles {
-    std::string cue;        // the sheet's name as given
+    std::string cue;        // the sheet's name as given; "" for an ISO image alone
     std::string data;       // the data file beside it: same name, .bin or .iso
     std::string folder;     // the temporary folder, "" before it is made
     std::string cue_draft;  // the two files inside it
     std::string data_draft;
 };
 
-// Names the data file after the sheet.
-OutputFiles name_output_files(const std::string& cue, bool iso);
+// Whether OUTPUT names an ISO image (it ends in .iso), written alone.
+bool names_iso_image(const std::string& output);
+
+// Names the data file after the sheet; an ISO image named as OUTPUT is
+// the copy's one file.
+OutputFiles name_output_files(const std::string& output, bool iso);
 
 // The base name of a path, for the sheet's FILE line.
 std::string base_name(const std::string& path);

@@ -19,6 +19,7 @@
 #include "host/cdrom_service.h"
 #include "mixput/disc_copy.h"
 #include "mixput/disc_stream.h"
+#include "mixput/original_movie.h"
 #include "mixput/output_files.h"
 #include "mixput/output_sheet.h"
 #include "progress/progress_line.h"
@@ -60,6 +61,9 @@ bool exists(const std::string& path)
 int check_output_names(const PutOptions& o, const OutputFiles& files)
 {
     for (const std::string* name : {&files.cue, &files.data}) {
+        if (name->empty()) {
+            continue;
+        }
         if (host_cdrom_holds_file(name->c_str())) {
             return say("%s: The output file must not be a file of the disc image.", name->c_str());
         }
@@ -85,6 +89,13 @@ int measure_places(const PutOptions& o, std::vector<std::unique_ptr<NewStream>>*
         MoviePlace place;
         place.block = o.movies[i].block;
         place.movie = movie;
+        std::string why, note;
+        if (!check_original_movie(*movie, place.block, &why, &note)) {
+            return say("%s", why.c_str());
+        }
+        if (!note.empty()) {
+            cdrom_report("%s", note.c_str());
+        }
         place.old_bytes = disc_stream_bytes(place.block, movie->frames);
         place.sectors = static_cast<int32_t>(std::max<int64_t>(1, sectors_for(place.old_bytes)));
         const uint64_t room = static_cast<uint64_t>(place.sectors) * SECTOR_SIZE;
@@ -96,7 +107,7 @@ int measure_places(const PutOptions& o, std::vector<std::unique_ptr<NewStream>>*
                        static_cast<unsigned long long>(place.old_bytes), static_cast<long>(place.sectors),
                        static_cast<unsigned long long>(room));
         }
-        const std::string why = why_place_unwritable(*host_cdrom_layout(), place);
+        why = why_place_unwritable(*host_cdrom_layout(), place);
         if (!why.empty()) {
             return say("%s: the stream at block %ld cannot be changed: %s", movie->path.c_str(),
                        static_cast<long>(place.block), why.c_str());
@@ -167,7 +178,7 @@ bool write_drafts(DiscSource* source, const OutputPlan& plan, const std::vector<
     if (close(fd) != 0) {
         return say("cannot write '%s': %s", files.data.c_str(), strerror(errno)) == 0;
     }
-    if (!write_text_file(files.cue_draft, output_cue_text(plan, base_name(files.data)), &why)) {
+    if (!files.cue.empty() && !write_text_file(files.cue_draft, output_cue_text(plan, base_name(files.data)), &why)) {
         return say("cannot write '%s': %s", files.cue.c_str(), why.c_str()) == 0;
     }
     return true;
@@ -176,7 +187,7 @@ bool write_drafts(DiscSource* source, const OutputPlan& plan, const std::vector<
 // Reads every movie back from the drafts as the converter would.
 bool read_back(const std::vector<MoviePlace>& places, const OutputFiles& files)
 {
-    host_cdrom_select(files.cue_draft.c_str());
+    host_cdrom_select(files.cue.empty() ? files.data_draft.c_str() : files.cue_draft.c_str());
     if (cd_find_drive() == -1) {
         return say("the copy written cannot be read back") == 0;
     }
@@ -210,11 +221,15 @@ int put_run(const PutOptions& o)
     const OutputPlan plan = plan_output(*source->layout());
     // The read-back closes the source: what is said of it after is kept here.
     const std::string subchannel = source->layout()->subchannel;
+    if (names_iso_image(o.output) && !plan.iso) {
+        return say("%s: an ISO image holds one 2048-byte data track, and %s is no such disc: give OUTPUT.cue",
+                   o.output.c_str(), o.source.c_str());
+    }
     OutputFiles files = name_output_files(o.output, plan.iso);
     if (check_output_names(o, files) != 0) {
         return 1;
     }
-    if (base_name(files.data).find('"') != std::string::npos) {
+    if (!files.cue.empty() && base_name(files.data).find('"') != std::string::npos) {
         return say("%s: a cue sheet cannot name a file whose name holds '\"'", files.data.c_str());
     }
     std::vector<std::unique_ptr<NewStream>> movies;

@@ -12,11 +12,13 @@
 #   options   includes options only (the command line every host program
 #             reads; every one of them may include it);
 #   disc      includes base, progress and disc: no program, nothing of MIX;
-#   host      includes base, core, progress, disc, host and mixinfo's reader
+#   find      includes base, core, disc, codec and find: streams found on a
+#             disc by their structure, for the scan and mixput;
+#   host      includes base, core, progress, disc, find, host and mixinfo's reader
 #             (a batch checks the MIX files it finds before it skips them);
 #   mixencode includes base, the core's MIX format and layout, codec,
 #             mixinfo, mixdecode's piece reader, progress and mixencode;
-#   mixput    includes base, core, progress, disc, the host's CD-ROM
+#   mixput    includes base, core, progress, disc, find, the host's CD-ROM
 #             operations, mixinfo, mixdecode's MIX pieces and mixput.
 # and inside disc, only the table of formats includes a format's folder.
 # Run as: cmake -DSRC=<the src folder> -P check_includes.cmake
@@ -34,8 +36,9 @@ set(allowed_mixdecode "base/;core/mix/mix_format.h;options/;codec/;mixinfo/;mixd
 set(allowed_progress "base/;progress/")
 set(allowed_options "options/")
 set(allowed_disc "base/;progress/;disc/")
-set(allowed_host "base/;options/;core/;progress/;disc/;host/;mixinfo/mix_reader.h;mixinfo/byte_source.h")
-set(allowed_mixput "base/;options/;core/;progress/;disc/;host/cdrom_service.h;mixinfo/;mixdecode/mix_pieces.h;mixput/")
+set(allowed_find "base/;core/;disc/;codec/;find/")
+set(allowed_host "base/;options/;core/;progress/;disc/;find/;host/;mixinfo/mix_reader.h;mixinfo/byte_source.h")
+set(allowed_mixput "base/;options/;core/;progress/;disc/;find/;host/cdrom_service.h;mixinfo/;mixdecode/mix_pieces.h;mixput/")
 set(allowed_mixencode
     "base/;core/mix/mix_format.h;core/mix/mix_layout.h;codec/;mixinfo/;mixdecode/mix_pieces.h;progress/;mixencode/;options/")
 
@@ -64,6 +67,8 @@ foreach(source ${sources})
     set(allowed ${allowed_disc})
   elseif(source MATCHES "^mixencode/")
     set(allowed ${allowed_mixencode})
+  elseif(source MATCHES "^find/")
+    set(allowed ${allowed_find})
   elseif(source MATCHES "^host/")
     set(allowed ${allowed_host})
   elseif(source MATCHES "^mixput/")

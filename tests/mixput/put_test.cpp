@@ -13,11 +13,13 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "cd_info.h"
 #include "disc_copy_check.h"
+#include "ecma130_sector.h"
 #include "nrg_image.h"
 #include "programs.h"
 
@@ -270,6 +272,95 @@ INSTANTIATE_TEST_SUITE_P(Sources, PutBack,
                                          DiscCase{"nrg_mode2", Kind::nrg, {"--mode=mode2"}, 2352, 0}),
                          [](const testing::TestParamInfo<DiscCase>& info) { return std::string(info.param.name); });
 
+// The bytes after the original stream's end in its last sector are none
+// of the movie's: the copy keeps them byte for byte, on ISO and raw images
+// alike, and zero-fills only the rest of the place after the new stream.
+class TrailingBytes : public testing::TestWithParam<DiscCase> {};
+
+TEST_P(TrailingBytes, AfterTheOriginalStreamKeepTheirs)
+{
+    const DiscCase& c = GetParam();
+    TempFolder folder;
+    // The new stream ends 120 bytes before the original, in its last sector.
+    const MovieSpec shorter = {false, ramp(12, 1990, 300, 526)};
+    const MadeDisc disc = make(folder, c, "disc", {&OLD_MONO}, 1);
+    const MadeDisc fresh = make(folder, c, "new", {&shorter}, 7);
+    convert(folder.path(), fresh.source, "MONO.MIX", fresh.blocks[0], shorter);
+
+    // Bytes of something else after the stream in its last sector: four
+    // zero bytes end its records, then a pattern.
+    const std::string image = c.sector_size == 2048 ? "disc.iso" : "disc.bin";
+    std::vector<unsigned char> source = read_file(folder / image);
+    const int32_t last = disc.blocks[0] + place_sectors(OLD_MONO) - 1;
+    const size_t user = c.sector_size == 2048 ? 0 : 16;
+    const size_t end = static_cast<size_t>(stream_bytes(OLD_MONO) % 2048);
+    ASSERT_GT(end, 0u);
+    unsigned char* sector = source.data() + static_cast<size_t>(last) * c.sector_size;
+    for (size_t i = end + 4; i < 2048; i++) {
+        sector[user + i] = static_cast<unsigned char>(0x5A ^ i);
+    }
+    if (c.sector_size != 2048) {
+        const std::vector<uint8_t> sealed = plain_sector(1, last, sector + user);
+        std::copy(sealed.begin(), sealed.end(), sector);
+    }
+    write_file(folder / image, source);
+
+    ProcessResult put =
+        mixput(folder, {"--cdrom=" + disc.source, "out.cue", std::to_string(disc.blocks[0]) + "=MONO.MIX"});
+    ASSERT_EQ(put.status, 0) << put.err;
+    const std::vector<unsigned char> copy = read_file(folder / (c.sector_size == 2048 ? "out.iso" : "out.bin"));
+    ASSERT_EQ(copy.size(), source.size());
+    expect_only_places_changed(source, copy, c.sector_size, c.file_shift, {{disc.blocks[0], place_sectors(OLD_MONO)}});
+    const unsigned char* copied = copy.data() + static_cast<size_t>(last) * c.sector_size + user;
+    EXPECT_TRUE(std::equal(copied + end, copied + 2048, sector + user + end));
+    const size_t new_end = static_cast<size_t>(stream_bytes(shorter) - 2048 * (place_sectors(OLD_MONO) - 1));
+    ASSERT_LT(new_end, end);
+    EXPECT_TRUE(std::all_of(copied + new_end, copied + end, [](unsigned char b) { return b == 0; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, TrailingBytes,
+                         testing::Values(DiscCase{"iso", Kind::iso, {}, 2048, 0},
+                                         DiscCase{"cue_mode1", Kind::cue, {}, 2352, 0}),
+                         [](const testing::TestParamInfo<DiscCase>& info) { return std::string(info.param.name); });
+
+// OUTPUT.iso: the ISO image alone, the same bytes as beside OUTPUT.cue,
+// for a disc of one 2048-byte data track; refused, with nothing written,
+// for any other disc.
+TEST(IsoOutput, WrittenAloneForOneDataTrackAndRefusedOtherwise)
+{
+    TempFolder folder;
+    const DiscCase iso = {"iso", Kind::iso, {}, 2048, 0};
+    const DiscCase cue = {"cue", Kind::cue, {}, 2352, 0};
+    const MadeDisc disc = make(folder, iso, "disc", {&OLD_MONO}, 1);
+    const MadeDisc fresh = make(folder, iso, "new", {&NEW_MONO}, 7);
+    make(folder, cue, "raw", {&OLD_MONO}, 1);
+    convert(folder.path(), fresh.source, "MONO.MIX", fresh.blocks[0], NEW_MONO);
+    const std::string movie = std::to_string(disc.blocks[0]) + "=MONO.MIX";
+
+    ProcessResult put = mixput(folder, {"--cdrom=disc.iso", "sheet.cue", movie});
+    ASSERT_EQ(put.status, 0) << put.err;
+    put = mixput(folder, {"--cdrom=disc.iso", "alone.ISO", movie});
+    ASSERT_EQ(put.status, 0) << put.err;
+    EXPECT_EQ(put.out.find("alone.ISO written"), put.out.size() - 18) << put.out;
+    EXPECT_EQ(read_file(folder / "alone.ISO"), read_file(folder / "sheet.iso"));
+    EXPECT_EQ(access((folder / "alone.cue").c_str(), F_OK), -1);
+    EXPECT_FALSE(leaves_drafts(folder));
+    // The copy converts as the source does, with the new movie.
+    ProcessResult r =
+        run_tammix(folder.path(), {"--cdrom=alone.ISO", "BACK.MIX", std::to_string(disc.blocks[0]), "12"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(folder / "BACK.MIX").size(), read_file(folder / "MONO.MIX").size());
+
+    put = mixput(folder, {"--cdrom=raw.cue", "out.iso", movie});
+    EXPECT_EQ(put.status, 1);
+    EXPECT_NE(put.err.find("out.iso: an ISO image holds one 2048-byte data track, and raw.cue is no such disc: give "
+                           "OUTPUT.cue"),
+              std::string::npos)
+        << put.err;
+    EXPECT_EQ(access((folder / "out.iso").c_str(), F_OK), -1);
+    EXPECT_FALSE(leaves_drafts(folder));
+}
+
 // The refusals: each leaves nothing behind under the output's names.
 class Refusals : public testing::Test {
 protected:
@@ -339,6 +430,91 @@ TEST_F(Refusals, PlacesThatOverlap)
     EXPECT_EQ(put.status, 1);
     EXPECT_NE(put.err.find("overlap"), std::string::npos) << put.err;
     EXPECT_EQ(access((folder / "out.cue").c_str(), F_OK), -1);
+}
+
+// NEW.MIX against the movie at BLOCK: a block off the movie's first
+// sector, other frames, other sound. Each refusal names both sides and
+// writes nothing; where the sound cannot tell mono from stereo the run
+// says so and goes on.
+TEST_F(Refusals, TheMovieAtTheBlockAndNewMixMustAgree)
+{
+    const MovieSpec more = {false, ramp(20, 1850, 100, 526)};
+    const MovieSpec stereo = {true, ramp(12, 1850, 300, 1052)};
+    const MovieSpec half_rate = {false, ramp(12, 1850, 300, 263)};
+    const MovieSpec silent = {false, ramp(12, 1850, 300, 0)};
+    const MadeDisc other = make(folder, cue, "other", {&more, &stereo, &half_rate, &silent, &NEW_STEREO}, 11);
+    convert(folder.path(), other.source, "MORE.MIX", other.blocks[0], more);
+    convert(folder.path(), other.source, "STEREO.MIX", other.blocks[1], stereo);
+    convert(folder.path(), other.source, "HALF.MIX", other.blocks[2], half_rate);
+    ProcessResult r = run_tammix(
+        folder.path(), {"--cdrom=" + other.source, "SILENT.MIX", std::to_string(other.blocks[3]), "12", "15", "0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    convert(folder.path(), other.source, "NEWST.MIX", other.blocks[4], NEW_STEREO);
+    // Test-card movies, whose tone tells mono from stereo.
+    const MakerOutput cards =
+        run_maker(folder, "cards", {"--movie=content=testcard,frames=12,stereo", "--movie=content=testcard,frames=12"});
+    ASSERT_EQ(cards.movies.size(), 2u);
+    const std::string card_at = std::to_string(cards.movies[0].block);
+    r = run_tammix(folder.path(), {"--cdrom=cards.cue", "CARD.MIX", std::to_string(cards.movies[1].block), "12", "15"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string mono_at = std::to_string(disc.blocks[0]);
+    const std::string stereo_at = std::to_string(disc.blocks[1]);
+    struct Case {
+        const char* source;
+        std::string block;
+        const char* mix;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"disc.cue", std::to_string(disc.blocks[0] + 1), "MONO.MIX", 1,
+         "MONO.MIX: no movie begins at block " + std::to_string(disc.blocks[0] + 1) +
+             " (no frame records that chain for 8 frames from its first byte, the first picture RAINBOW strips); "
+             "the nearest the scan lists is block " +
+             mono_at},
+        {"disc.cue", std::to_string(disc.blocks[0] + 3), "MONO.MIX", 1,
+         "the nearest the scan lists is block " + mono_at},
+        {"disc.cue", "0", "MONO.MIX", 1, "the nearest the scan lists is block " + mono_at},
+        {"disc.cue", mono_at, "MORE.MIX", 1,
+         "MORE.MIX has 20 frames, the movie at block " + mono_at +
+             " 12; make it with mixencode --like= the original's MIX file (the movie at block " + mono_at +
+             " as tammix converts it)"},
+        {"disc.cue", mono_at, "STEREO.MIX", 1,
+         "STEREO.MIX has stereo sound, the movie at block " + mono_at + " mono sound; make it"},
+        {"disc.cue", mono_at, "HALF.MIX", 1,
+         "HALF.MIX has 263 bytes of sound a frame, the movie at block " + mono_at + " 526 (another rate); make it"},
+        {"disc.cue", mono_at, "SILENT.MIX", 1,
+         "SILENT.MIX has no sound, the movie at block " + mono_at + " mono sound; make it"},
+        {"disc.cue", stereo_at, "NEWST.MIX", 0,
+         "NEWST.MIX: whether the movie at block " + stereo_at +
+             " is mono or stereo cannot be told from its sound; NEWST.MIX is stereo"},
+        {"cards.cue", card_at, "CARD.MIX", 1,
+         "CARD.MIX has mono sound, the movie at block " + card_at + " stereo sound; make it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block + "=" + c.mix);
+        ProcessResult put =
+            mixput(folder, {"--force", std::string("--cdrom=") + c.source, "out.cue", c.block + "=" + c.mix});
+        EXPECT_EQ(put.status, c.status) << put.err;
+        EXPECT_NE(put.err.find(c.says), std::string::npos) << put.err;
+        EXPECT_EQ(access((folder / "out.cue").c_str(), F_OK) == 0, c.status == 0);
+        EXPECT_FALSE(leaves_drafts(folder));
+        unlink((folder / "out.cue").c_str());
+        unlink((folder / "out.bin").c_str());
+    }
+}
+
+// A stereo movie whose audio chunks are 6 bytes: the converter gives each
+// channel 3 bytes, which no chunk of whole 4-byte groups splits into.
+TEST_F(Refusals, StereoSoundPiecesOfOddSize)
+{
+    const MovieSpec odd = {true, ramp(10, 2400, 200, 6)};
+    const MadeDisc fresh = make(folder, cue, "odd", {&odd}, 9);
+    convert(folder.path(), fresh.source, "ODD.MIX", fresh.blocks[0], odd);
+    ProcessResult put = mixput(folder, {"--cdrom=disc.cue", "out.cue", at(1, "ODD.MIX")});
+    EXPECT_EQ(put.status, 1);
+    EXPECT_NE(put.err.find("ODD.MIX: frame 1: its sound pieces of 3 bytes each are odd"), std::string::npos) << put.err;
+    EXPECT_EQ(access((folder / "out.cue").c_str(), F_OK), -1);
+    EXPECT_FALSE(leaves_drafts(folder));
 }
 
 TEST(Program, HelpVersionAndAWrongCommandLine)

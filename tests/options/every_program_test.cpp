@@ -89,7 +89,7 @@ const Program PROGRAMS[] = {
      "mixput (tammix) ",
      {"--cdrom=none.cue", "out.bin", "1=A.MIX"},
      {"--cdrom", "none.cue", "out.bin", "1=A.MIX"},
-     "OUTPUT must be a cue sheet's name, ending in .cue: 'out.bin'",
+     "OUTPUT must be a cue sheet's name, ending in .cue, or an ISO image's, ending in .iso: 'out.bin'",
      "cdrom",
      "SOURCE",
      {"--cdrom=none.cue", "--", "-out.cue", "1=A.MIX"},

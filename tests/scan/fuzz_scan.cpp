@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "base/cd_service.h"
+#include "find/scanner.h"
 #include "fuzz_check.h"
-#include "host/scan/scanner.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/scan/scanner.h"
+#include "find/scanner.h"
 #include "movie_model.h"
 
 constexpr size_t SECTOR = 2048;

@@ -10,16 +10,17 @@
 
 #include "base/cd_service.h"
 #include "core/cdrom/drive_check.h"
+#include "find/find_streams.h"
 #include "host/cdrom_service.h"
 #include "host/scan/scan_table.h"
-#include "host/scan/scanner.h"
 #include "progress/progress_line.h"
 
 namespace {
 
-// Sectors between two progress updates: the line redraws ten times a second
-// at most anyway, and this keeps the clock out of the per-sector path.
-constexpr uint64_t PROGRESS_EVERY = 64;
+void show_progress(uint64_t sectors, uint64_t total)
+{
+    progress_line_update("scanning", sectors, total, "sectors", sectors * SECTOR_SIZE);
+}
 
 // The same checks the converter makes before its first read; each failing
 // operation has already said why on standard error.
@@ -47,46 +48,14 @@ bool scan_source(const char* source, uint32_t min_frames, ScanOutcome* outcome)
     if (!source_opens()) {
         return false;
     }
-    std::vector<TrackRange> tracks;
-    for (const TrackRange& t : host_cdrom_data_tracks()) {
-        if (t.end > t.first) {
-            tracks.push_back(t);
-        }
-    }
-    uint64_t total = 0;
-    for (const TrackRange& t : tracks) {
-        total += static_cast<uint64_t>(t.end - t.first);
-    }
-
+    FoundStreams found;
+    find_streams(host_cdrom_data_tracks(), min_frames, show_progress, &found);
     outcome->source = source;
     outcome->min_frames = min_frames;
-    outcome->sectors = 0;
-    outcome->read_failed = false;
-    outcome->failed_sector = 0;
-
-    Scanner scanner;
-    scanner_init(&scanner, min_frames);
-    for (const TrackRange& t : tracks) {
-        scanner_begin_track(&scanner, t.first, t.end);
-        for (int32_t sector = t.first; sector < t.end; ++sector) {
-            const uint8_t* data = cd_sector_data(sector);
-            if (data == nullptr) {
-                outcome->read_failed = true;
-                outcome->failed_sector = sector;
-                break;
-            }
-            scanner_feed(&scanner, data);
-            ++outcome->sectors;
-            if (outcome->sectors % PROGRESS_EVERY == 0 || outcome->sectors == total) {
-                progress_line_update("scanning", outcome->sectors, total, "sectors", outcome->sectors * SECTOR_SIZE);
-            }
-        }
-        if (outcome->read_failed) {
-            break;
-        }
-        scanner_end_track(&scanner);
-    }
-    outcome->candidates = scanner.found;
+    outcome->sectors = found.sectors;
+    outcome->read_failed = found.read_failed;
+    outcome->failed_sector = found.failed_sector;
+    outcome->candidates = found.candidates;
     progress_line_clear();
     return true;
 }

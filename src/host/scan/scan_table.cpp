@@ -2,7 +2,7 @@
 #include "host/scan/scan_table.h"
 
 #include "core/movie/pace.h"
-#include "host/scan/scan_rules.h"
+#include "find/scan_rules.h"
 #include "host/scan/shell_word.h"
 
 namespace {
@@ -11,7 +11,8 @@ namespace {
 // command then names this one, and a note says so.
 constexpr uint32_t RATE_WITHOUT_AUDIO = 30;
 // The converter's default sampling-rate code is 3 (15780 Hz mono), the
-// mode the commands propose; its stereo form is 11. Code 0 means no sound.
+// mode the commands propose unless the sound itself is stereo; its stereo
+// form is 11. Code 0 means no sound.
 constexpr uint8_t MONO_CODE = 3;
 constexpr uint8_t STEREO_CODE = 11;
 constexpr uint8_t NO_SOUND_CODE = 0;
@@ -75,10 +76,18 @@ uint32_t agreeing_fps(uint32_t frames, uint64_t audio, uint8_t sound_mode)
 // What a command needs after the frame count: the rate at which pictures
 // and sound agree in mono, the mode it proposes; for a movie without sound
 // a rate in place of the estimate, and the no-sound code.
+bool heard_stereo(const Candidate& c)
+{
+    return c.first_audio != 0 && c.channels == SoundChannels::stereo;
+}
+
 std::string rate_words(const Candidate& c, uint32_t frames, uint64_t audio)
 {
     if (c.first_audio == 0) {
         return " " + std::to_string(RATE_WITHOUT_AUDIO) + " " + std::to_string(NO_SOUND_CODE);
+    }
+    if (heard_stereo(c)) {
+        return " " + std::to_string(agreeing_fps(frames, audio, STEREO_CODE)) + " " + std::to_string(STEREO_CODE);
     }
     return " " + std::to_string(agreeing_fps(frames, audio, MONO_CODE));
 }
@@ -141,7 +150,7 @@ std::string notes_of(const Candidate& c, size_t number, const std::string& progr
         notes += file + ": its first frame has no audio, so the frame rate cannot be estimated; " +
                  "the command gives " + rate +
                  " frames per second and no sound (code 0): " + "put the movie's rate in place of " + rate + ".\n";
-    } else if (c.stereo_fit) {
+    } else if (c.stereo_fit && c.channels == SoundChannels::unknown) {
         notes += file + ": the audio chunks could also be stereo (multiples of 4 bytes, at most " +
                  with_thousands(SCAN_STEREO_AUDIO_LIMIT) +
                  "); if the sound is stereo: " + convert_command(program, file, c.block, run_frames(c.frames)) + " " +
@@ -208,13 +217,16 @@ std::vector<std::string> candidate_arguments(const Candidate& c, size_t number)
         args.push_back(std::to_string(NO_SOUND_CODE));
     } else {
         args.push_back(std::to_string(candidate_fps(c)));
+        if (heard_stereo(c)) {
+            args.push_back(std::to_string(STEREO_CODE));
+        }
     }
     return args;
 }
 
 uint32_t candidate_fps(const Candidate& c)
 {
-    return c.first_audio == 0 ? 0 : agreeing_fps(c.frames, c.audio_total, MONO_CODE);
+    return c.first_audio == 0 ? 0 : agreeing_fps(c.frames, c.audio_total, heard_stereo(c) ? STEREO_CODE : MONO_CODE);
 }
 
 std::string candidate_notes(const Candidate& c, size_t number, const char* source)

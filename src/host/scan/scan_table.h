@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/scan/scanner.h"
+#include "find/scanner.h"
 
 struct ScanOutcome {
     const char* source;  // as given with --cdrom; nullptr: the first drive
@@ -27,8 +27,9 @@ std::string movie_file(size_t number);
 // The arguments of the command the table prints for candidate number,
 // after the program's own words: the MIX file, the block, the frames the
 // run converts, and the frame rate at which its pictures and its sound, as
-// mono (the converter's default), last as long as each other; for a movie
-// without sound a rate and the no-sound code instead. Each is a plain word
+// mono (the converter's default), last as long as each other; where the
+// sound itself is stereo, that rate for stereo and the stereo code; for a
+// movie without sound a rate and the no-sound code instead. Each is a plain word
 // that needs no quoting.
 std::vector<std::string> candidate_arguments(const Candidate& c, size_t number);
 // That frame rate, which the table's fps column shows; 0 for a movie

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/scan/scanner.h"
+#include "find/scanner.h"
 
 #include "base/cd_service.h"
 
@@ -22,23 +22,6 @@ std::vector<SplitPlace> split_places(const Chain& chain, uint32_t min_frames)
         previous = probe.frame;
     }
     return places;
-}
-
-Candidate candidate_of(const Chain& chain, uint32_t min_frames)
-{
-    Candidate c;
-    c.block = chain.block;
-    c.frames = chain.frames;
-    c.video_min = chain.video_min;
-    c.video_max = chain.video_max;
-    c.audio_min = chain.audio_min;
-    c.audio_max = chain.audio_max;
-    c.first_audio = chain.first_audio;
-    c.audio_total = chain.audio_total;
-    c.stereo_fit = chain.stereo_fit;
-    c.splits = split_places(chain, min_frames);
-    c.more_splits = chain.probes_unkept > 0;
-    return c;
 }
 
 // Settles chains from the front: one that failed goes; an accepted one
@@ -69,6 +52,24 @@ void resolve(Scanner* s)
 }
 
 }  // namespace
+
+Candidate candidate_of(const Chain& chain, uint32_t min_frames)
+{
+    Candidate c;
+    c.block = chain.block;
+    c.frames = chain.frames;
+    c.video_min = chain.video_min;
+    c.video_max = chain.video_max;
+    c.audio_min = chain.audio_min;
+    c.audio_max = chain.audio_max;
+    c.first_audio = chain.first_audio;
+    c.audio_total = chain.audio_total;
+    c.stereo_fit = chain.stereo_fit;
+    c.channels = chain.stereo_fit ? sound_channels(chain.sound.data(), chain.sound.size()) : SoundChannels::mono;
+    c.splits = split_places(chain, min_frames);
+    c.more_splits = chain.probes_unkept > 0;
+    return c;
+}
 
 void scanner_init(Scanner* scanner, uint32_t min_frames)
 {

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/scan/chain.h"
+#include "find/chain.h"
 
 #include "base/byte_order.h"
 #include "base/cd_service.h"
-#include "host/scan/scan_rules.h"
+#include "find/scan_rules.h"
+#include "find/sound_channels.h"
 
 namespace {
 
@@ -77,6 +78,44 @@ void note_split_place(Chain* chain, const uint8_t* sector, uint64_t base, uint32
     chain->probes.push_back(probe);
 }
 
+// The audio chunk of the record whose header is at chain->next_header is
+// kept for the sound test while every chunk could be stereo, up to what
+// the test looks at.
+void keep_sound(Chain* chain, uint32_t audio)
+{
+    uint64_t wanted = chain->sound.size();
+    for (const SoundRange& due : chain->sound_due) {
+        wanted += due.to - due.from;
+    }
+    if (!chain->stereo_fit || wanted >= SOUND_TEST_BYTES) {
+        return;
+    }
+    const uint64_t take = audio < SOUND_TEST_BYTES - wanted ? audio : SOUND_TEST_BYTES - wanted;
+    const uint64_t from = chain->next_header + 4 + get_le16(chain->header);
+    if (take > 0) {
+        chain->sound_due.push_back(SoundRange{from, from + take});
+    }
+}
+
+// Copies the bytes of the audio ranges due that lie in this sector.
+void take_sound(Chain* chain, const uint8_t* sector, uint64_t base)
+{
+    const uint64_t top = base + SECTOR_SIZE;
+    size_t done = 0;
+    for (SoundRange& due : chain->sound_due) {
+        if (due.from >= top) {
+            break;
+        }
+        const uint64_t to = due.to < top ? due.to : top;
+        chain->sound.insert(chain->sound.end(), sector + (due.from - base), sector + (to - base));
+        due.from = to;
+        if (due.from == due.to) {
+            done++;
+        }
+    }
+    chain->sound_due.erase(chain->sound_due.begin(), chain->sound_due.begin() + static_cast<long>(done));
+}
+
 void count_frame(Chain* chain, const uint8_t* sector, uint64_t base, uint32_t video, uint32_t audio)
 {
     if (chain->frames == 0) {
@@ -104,7 +143,10 @@ void count_frame(Chain* chain, const uint8_t* sector, uint64_t base, uint32_t vi
     }
     if (audio % 4 != 0 || audio > SCAN_STEREO_AUDIO_LIMIT) {
         chain->stereo_fit = false;
+        chain->sound.clear();
+        chain->sound_due.clear();
     }
+    keep_sound(chain, audio);
     chain->audio_total += audio;
     ++chain->frames;
 }
@@ -151,6 +193,7 @@ void chain_feed_sector(Chain* chain, const uint8_t* sector, uint64_t base, uint6
         chain->next_header += 4 + video + audio;
         chain->header_have = 0;
     }
+    take_sound(chain, sector, base);
     // The checks walk bytes of counted frames only, so a chain that has just
     // ended still finishes them with this sector.
     segment_check_feed(&chain->first, sector, base);

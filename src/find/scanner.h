@@ -10,7 +10,8 @@
 #include <deque>
 #include <vector>
 
-#include "host/scan/chain.h"
+#include "find/chain.h"
+#include "find/sound_channels.h"
 
 // A place where a movie may begin inside a candidate.
 struct SplitPlace {
@@ -28,6 +29,8 @@ struct Candidate {
     uint32_t first_audio;
     uint64_t audio_total;  // audio bytes of all its frames
     bool stereo_fit;
+    // Mono where the chunks cannot be stereo; otherwise as the sound tells.
+    SoundChannels channels;
     // Frames that begin at a sector's first byte and could begin a movie of
     // their own, each leaving at least the least frame count on both sides.
     std::vector<SplitPlace> splits;
@@ -43,6 +46,9 @@ struct Scanner {
     std::deque<Chain> chains;  // in the order of their first sectors
     std::vector<Candidate> found;
 };
+
+// What a chain that holds as a movie gives the list.
+Candidate candidate_of(const Chain& chain, uint32_t min_frames);
 
 void scanner_init(Scanner* scanner, uint32_t min_frames);
 // A data track of the sectors first to end - 1 comes next.

@@ -31,6 +31,11 @@ struct SplitProbe {
     SegmentCheck check;
 };
 
+// Audio bytes of counted frames that have not yet arrived.
+struct SoundRange {
+    uint64_t from, to;  // track byte offsets
+};
+
 // Split probes a chain keeps at most; further places are only counted.
 constexpr size_t CHAIN_MAX_PROBES = 64;
 
@@ -48,7 +53,11 @@ struct Chain {
     uint32_t video_min, video_max, audio_min, audio_max;
     uint64_t audio_total;  // audio bytes of the counted records
     bool stereo_fit;       // every audio chunk could be stereo
-    SegmentCheck first;    // over the first frame's video chunk
+    // While it could, the first audio bytes, for the sound's own test of
+    // the channels, and the track byte ranges of them still to come.
+    std::vector<uint8_t> sound;
+    std::vector<SoundRange> sound_due;
+    SegmentCheck first;  // over the first frame's video chunk
     std::vector<SplitProbe> probes;
     uint32_t probes_unkept;  // places found once CHAIN_MAX_PROBES were kept
 };

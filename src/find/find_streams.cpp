@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "find/find_streams.h"
+
+#include "base/cd_service.h"
+
+namespace {
+
+// Sectors between two progress reports: a progress line redraws ten times
+// a second at most anyway, and this keeps the clock out of the per-sector
+// path.
+constexpr uint64_t PROGRESS_EVERY = 64;
+
+}  // namespace
+
+void find_streams(const std::vector<TrackRange>& all, uint32_t min_frames,
+                  void (*progress)(uint64_t done, uint64_t total), FoundStreams* found)
+{
+    std::vector<TrackRange> tracks;
+    uint64_t total = 0;
+    for (const TrackRange& t : all) {
+        if (t.end > t.first) {
+            tracks.push_back(t);
+            total += static_cast<uint64_t>(t.end - t.first);
+        }
+    }
+    *found = FoundStreams();
+    Scanner scanner;
+    scanner_init(&scanner, min_frames);
+    for (const TrackRange& t : tracks) {
+        scanner_begin_track(&scanner, t.first, t.end);
+        for (int32_t sector = t.first; sector < t.end; ++sector) {
+            const uint8_t* data = cd_sector_data(sector);
+            if (data == nullptr) {
+                found->read_failed = true;
+                found->failed_sector = sector;
+                break;
+            }
+            scanner_feed(&scanner, data);
+            ++found->sectors;
+            if (progress != nullptr && (found->sectors % PROGRESS_EVERY == 0 || found->sectors == total)) {
+                progress(found->sectors, total);
+            }
+        }
+        if (found->read_failed) {
+            break;
+        }
+        scanner_end_track(&scanner);
+    }
+    found->candidates = scanner.found;
+}
+
+StreamAt find_stream_at(const std::vector<TrackRange>& tracks, int32_t block, uint32_t min_frames, Candidate* movie,
+                        int32_t* failed_sector)
+{
+    for (const TrackRange& t : tracks) {
+        if (block < t.first || block >= t.end) {
+            continue;
+        }
+        const uint64_t data_end = static_cast<uint64_t>(t.end - t.first) * SECTOR_SIZE;
+        uint64_t base = static_cast<uint64_t>(block - t.first) * SECTOR_SIZE;
+        const uint8_t* data = cd_sector_data(block);
+        if (data == nullptr) {
+            *failed_sector = block;
+            return StreamAt::read_error;
+        }
+        if (!chain_could_start(data, base, data_end)) {
+            return StreamAt::none;
+        }
+        Chain chain = chain_begin(block, base);
+        for (int32_t sector = block;;) {
+            chain_feed_sector(&chain, data, base, data_end);
+            if (chain.ended || ++sector == t.end) {
+                break;
+            }
+            base += SECTOR_SIZE;
+            data = cd_sector_data(sector);
+            if (data == nullptr) {
+                *failed_sector = sector;
+                return StreamAt::read_error;
+            }
+        }
+        chain.ended = true;
+        if (!chain_accepted(chain, min_frames)) {
+            return StreamAt::none;
+        }
+        *movie = candidate_of(chain, min_frames);
+        return StreamAt::movie;
+    }
+    return StreamAt::none;
+}
+
+std::vector<int32_t> listed_blocks(const std::vector<Candidate>& candidates)
+{
+    std::vector<int32_t> blocks;
+    for (const Candidate& c : candidates) {
+        blocks.push_back(c.block);
+        for (const SplitPlace& split : c.splits) {
+            blocks.push_back(split.block);
+        }
+    }
+    return blocks;
+}

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The movie a new one takes the place of: found at its block as the scan
+// finds movies (frame records that chain, a first picture that begins as
+// RAINBOW strips, the sound's own channels), and held against the new
+// movie's frame count and sound.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+#include "mixput/new_stream.h"
+
+// True when a movie begins at block and the new one has its frame count
+// and its sound mode. False, with *why naming both sides and the way to
+// make the right file, otherwise, or when no movie begins there (naming
+// the nearest block the scan lists). *note is set, on success, where the
+// sound cannot tell whether the original is mono or stereo.
+bool check_original_movie(const NewStream& movie, int32_t block, std::string* why, std::string* note);
