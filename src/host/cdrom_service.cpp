@@ -25,12 +25,14 @@ enum { HOST_DRIVE = 3 };
 bool have_path;
 std::string selected_path;
 std::unique_ptr<DiscSource> source;
+std::string told_no_medium;  // why the open source has no disc, once told
 
 }  // namespace
 
 void host_cdrom_select(const char* path)
 {
     source.reset();
+    told_no_medium.clear();
     have_path = path != nullptr;
     selected_path = have_path ? path : "";
 }
@@ -50,8 +52,17 @@ uint16_t cd_get_version()
 
 int cd_media_changed()
 {
-    // An image never changes, and a drive's disc is checked by the next step.
-    return 0;
+    // An image never changes. A drive without a disc fails the request, as
+    // MSCDEX's does; the run asks twice, and the reason is told once.
+    std::string why;
+    if (source == nullptr || source->has_medium(&why)) {
+        return 0;
+    }
+    if (why != told_no_medium) {
+        cdrom_report("'%s': %s", source->name.c_str(), why.c_str());
+        told_no_medium = why;
+    }
+    return -1;
 }
 
 int cd_device_status()
