@@ -17,7 +17,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/cdrom.h>
-#include <scsi/scsi_ioctl.h>
+#include <scsi/scsi.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -332,6 +332,44 @@ int check_ready(struct cdrom_generic_command* command)
     return 0;
 }
 
+// The full TOC of session 1, addresses in MSF: the points A0 (first
+// track, and the disc type: 20h for CD-ROM XA), A1 (last track), A2 (the
+// lead-out), then one descriptor per track.
+int send_full_toc(struct cdrom_generic_command* command)
+{
+    uint8_t data[4 + 11 * (3 + 99)] = {};
+    size_t size = 4;
+    auto descriptor = [&](uint8_t control, uint8_t point, uint8_t pmin, uint8_t psec, uint8_t pframe) {
+        uint8_t* d = data + size;
+        d[0] = 1;
+        d[1] = static_cast<uint8_t>(0x10 | control);
+        d[3] = point;
+        d[8] = pmin;
+        d[9] = psec;
+        d[10] = pframe;
+        size += 11;
+    };
+    const DoubleTrack& first = drive.disc.tracks.front();
+    const DoubleTrack& last = drive.disc.tracks.back();
+    const uint8_t first_control = first.audio ? 0 : CDROM_DATA_TRACK;
+    const uint8_t last_control = last.audio ? 0 : CDROM_DATA_TRACK;
+    descriptor(first_control, 0xa0, static_cast<uint8_t>(first.number), disc_is_xa() ? 0x20 : 0, 0);
+    descriptor(last_control, 0xa1, static_cast<uint8_t>(last.number), 0, 0);
+    union cdrom_addr address;
+    set_address(&address, CDROM_MSF, drive.disc.leadout);
+    descriptor(last_control, 0xa2, address.msf.minute, address.msf.second, address.msf.frame);
+    for (const DoubleTrack& track : drive.disc.tracks) {
+        set_address(&address, CDROM_MSF, track.start);
+        descriptor(track.audio ? 0 : CDROM_DATA_TRACK, static_cast<uint8_t>(track.number), address.msf.minute,
+                   address.msf.second, address.msf.frame);
+    }
+    data[0] = static_cast<uint8_t>((size - 2) >> 8);
+    data[1] = static_cast<uint8_t>(size - 2);
+    data[2] = 1;
+    data[3] = 1;
+    return packet_answers(command, data, size);
+}
+
 int send_packet(struct cdrom_generic_command* command)
 {
     const uint8_t* cdb = command->cmd;
@@ -346,6 +384,14 @@ int send_packet(struct cdrom_generic_command* command)
         memcpy(data + 8, "TAMMIX  DRIVE DOUBLE    1.0 ", 28);
         return packet_answers(command, data, sizeof data);
     }
+    case 0x43:  // READ TOC/PMA/ATIP
+        if ((cdb[2] & 0x0f) != 2) {
+            return packet_fails(command, 5, 0x24, 0);  // INVALID FIELD IN CDB: only the full TOC is served
+        }
+        if (int failed = check_ready(command)) {
+            return failed;
+        }
+        return send_full_toc(command);
     case 0x4a: {  // GET EVENT STATUS NOTIFICATION, media class
         uint8_t data[8] = {0, 6, 4, 0x10, 0, 0, 0, 0};
         data[4] = drive.changed_flag ? 2 : 0;  // NewMedia
@@ -380,7 +426,13 @@ int drive_ioctl(unsigned long request, void* argument)
         if (!medium_present()) {
             return drive.have_disc ? CDS_DRIVE_NOT_READY : CDS_NO_DISC;
         }
-        return disc_is_xa() ? CDS_XA_2_1 : drive.disc.tracks.front().audio ? CDS_MIXED : CDS_DATA_1;
+        // Linux counts a track as XA by a field its SCSI driver never sets.
+        for (const DoubleTrack& track : drive.disc.tracks) {
+            if (track.audio) {
+                return drive.disc.tracks.size() == 1 ? CDS_AUDIO : CDS_MIXED;
+            }
+        }
+        return CDS_DATA_1;
     case CDROMREADTOCHDR: {
         log_line("ioctl CDROMREADTOCHDR");
         if (int error = medium_error()) {
@@ -435,6 +487,22 @@ int drive_ioctl(unsigned long request, void* argument)
         set_address(&session->addr, session->addr_format, 0);
         return 0;
     }
+    case SCSI_IOCTL_GET_BUS_NUMBER:
+        log_line("ioctl SCSI_IOCTL_GET_BUS_NUMBER");
+        *static_cast<int*>(argument) = 0;
+        return 0;
+    case SCSI_IOCTL_GET_IDLUN:
+        // Host 1, channel 0, target 0, LUN 0: the first drive of a second
+        // adapter, as a SATA drive shows.
+        log_line("ioctl SCSI_IOCTL_GET_IDLUN");
+        static_cast<int*>(argument)[0] = 1 << 24;
+        static_cast<int*>(argument)[1] = 0;
+        return 0;
+    case DVD_READ_STRUCT:
+        // A CD drive, or a DVD drive holding a CD: the drive refuses it.
+        log_line("ioctl DVD_READ_STRUCT");
+        errno = EIO;
+        return -1;
     case CDROM_SEND_PACKET: return send_packet(static_cast<struct cdrom_generic_command*>(argument));
     default:
         log_line("ioctl %#lx: not answered", request);

@@ -48,7 +48,7 @@ std::string made_folder(const TempFolder& folder, const std::string& name)
 
 struct Row {
     int number;
-    std::string type;  // "audio" or "data"
+    std::string type;  // "AUDIO", "MODE1" or "MODE2"
     long index1;
     long last;
     bool operator==(const Row& o) const
@@ -73,7 +73,7 @@ std::vector<Row> table_rows(const std::string& out)
         char type[32];
         long start, index1, last, length, leadout;
         if (sscanf(line.c_str(), " %d %31s %ld %ld %ld %ld", &number, type, &start, &index1, &last, &length) == 6) {
-            rows.push_back({number, std::string(type) == "AUDIO" ? "audio" : "data", index1, last});
+            rows.push_back({number, std::string(type).substr(0, 5), index1, last});
         } else if (sscanf(line.c_str(), "Lead-out %ld", &leadout) == 1) {
             rows.push_back({0, "", leadout, 0});
         }

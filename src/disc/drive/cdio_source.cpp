@@ -78,13 +78,17 @@ public:
         if (first == CDIO_INVALID_TRACK || last == CDIO_INVALID_TRACK || leadout == CDIO_INVALID_LSN) {
             return nullptr;
         }
+        // Linux's table of contents tells data tracks from audio but not
+        // Mode 1 from Mode 2, which the disc type of the drive's full TOC
+        // does (CD-ROM XA).
+        const bool xa_disc = is_drive && cdio_get_discmode(cdio) == CDIO_DISC_MODE_CD_XA;
         for (track_t t = first; t <= last; t++) {
             const track_format_t format = cdio_get_track_format(cdio, t);
             LaidTrack track;
             track.number = t;
-            track.format = format == TRACK_FORMAT_AUDIO ? &SECTOR_AUDIO
-                           : format == TRACK_FORMAT_XA  ? &SECTOR_MODE2_2048
-                                                        : &SECTOR_MODE1_2048;
+            track.format = format == TRACK_FORMAT_AUDIO           ? &SECTOR_AUDIO
+                           : format == TRACK_FORMAT_XA || xa_disc ? &SECTOR_MODE2_2048
+                                                                  : &SECTOR_MODE1_2048;
             track.start = track.index1 = cdio_get_track_lsn(cdio, t);
             track.end = cdio_get_track_last_lsn(cdio, t) + 1;
             disc.tracks.push_back(track);
