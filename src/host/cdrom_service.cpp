@@ -164,7 +164,18 @@ bool host_cdrom_holds_file(const char* name)
 
 int list_tracks()
 {
-    const DiscLayout* layout = cd_find_drive() == -1 ? nullptr : host_cdrom_layout();
+    const DiscLayout* layout = nullptr;
+    if (cd_find_drive() != -1) {
+        // A drive that cannot be read says why: no disc, the tray open, not
+        // ready, no table of contents.
+        std::string why;
+        DiscInfo info;
+        if (!source->has_medium(&why) || !source->ready(&why) || !source->toc(&info, &why)) {
+            cdrom_report("'%s': %s", source->name.c_str(), why.c_str());
+        } else {
+            layout = host_cdrom_layout();
+        }
+    }
     if (layout == nullptr) {
         fprintf(stderr, "tammix: no track list: the source cannot be read\n");
         return 1;

@@ -83,6 +83,45 @@ TEST(DriveFaults, EachGivesTheOriginalsLineAndLeavesWhatAnImageLeaves)
     }
 }
 
+// --tracks, --scan and --convert-all over a drive that cannot be read
+// fail, saying why, and write nothing.
+TEST(DriveFaults, TheTrackListAndTheScanSayWhyTheDriveCannotBeRead)
+{
+    const struct {
+        const char* faults;
+        const char* reason;
+    } cases[] = {
+        {"no-disc", "tammix: '/dev/cdrom': there is no disc in it\n"},
+        {"tray-open", "tammix: '/dev/cdrom': the tray is open\n"},
+        {"not-ready", "tammix: '/dev/cdrom': no disc is ready in it"},
+        {"no-toc", "tammix: '/dev/cdrom': no table of contents can be read"},
+    };
+    const struct {
+        const char* option;
+        const char* line;  // on standard error after the reason
+    } runs[] = {
+        {"--tracks", "tammix: no track list: the source cannot be read\n"},
+        {"--scan", "Nothing scanned: the source cannot be read.\n"},
+        {"--convert-all", "Nothing scanned: the source cannot be read.\n"},
+    };
+    TempFolder folder;
+    make_disc(folder, "disc", {"--movie=frames=20"});
+    const std::vector<std::string> disc = list_folder(folder.path());
+    for (const auto& c : cases) {
+        for (const auto& run : runs) {
+            SCOPED_TRACE(std::string(c.faults) + " " + run.option);
+            DoubleDrive drive;
+            drive.cue = folder / "disc.cue";
+            drive.faults = c.faults;
+            ProcessResult r = tammix_over_drive(drive, {run.option}, folder.path());
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err.rfind(c.reason, 0), 0u) << r.err;
+            EXPECT_NE((r.out + r.err).find(run.line), std::string::npos) << r.out << r.err;
+            EXPECT_EQ(list_folder(folder.path()), disc);
+        }
+    }
+}
+
 // A read the drive fails a few times and then gives converts the movie as
 // the image does, saying on standard error that it took more than one try;
 // so do reads that take their time. A sector of an audio track is refused
