@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+
 #include "disc_fixture.h"
 #include "drive_run.h"
 
@@ -49,9 +51,9 @@ TEST(DriveFaults, EachGivesTheOriginalsLineAndLeavesWhatAnImageLeaves)
         {"not ready", "not-ready", "Drive not ready.", "no disc is ready in it", false, 0},
         {"no table of contents", "no-toc", "Not play compact disc.", "no table of contents can be read", false, 0},
         {"the first sector unreadable", "bad-sector=B", "Read error.",
-         "cannot read sector B of '/dev/cdrom': driver I/O error in 4 tries", false, -1},
+         "cannot read sector B of '/dev/cdrom': Input/output error in 4 tries", false, -1},
         {"a sector in the movie unreadable", "bad-sector=C", "Read error.",
-         "cannot read sector C of '/dev/cdrom': driver I/O error in 4 tries", true, TRIES},
+         "cannot read sector C of '/dev/cdrom': Input/output error in 4 tries", true, TRIES},
         {"the disc changed", "changed-after=6", "Read error.", "the disc in the drive was changed", true, 1},
     };
     TempFolder folder;
@@ -141,12 +143,13 @@ TEST(DriveFaults, AReadThatSucceedsAgainConverts)
         std::string faults;
         std::string err;
         int reads_of_inner;
+        int read_ms;  // how long each read takes
     } cases[] = {
         {"bad-sector=" + std::to_string(inner) + ":1",
-         "tammix: sector " + std::to_string(inner) + " of '/dev/cdrom' read at try 2\n", 2},
+         "tammix: sector " + std::to_string(inner) + " of '/dev/cdrom' read at try 2\n", 2, 0},
         {"bad-sector=" + std::to_string(inner) + ":3",
-         "tammix: sector " + std::to_string(inner) + " of '/dev/cdrom' read at try 4\n", TRIES},
-        {"slow=15", "", 1},
+         "tammix: sector " + std::to_string(inner) + " of '/dev/cdrom' read at try 4\n", TRIES, 0},
+        {"slow=15", "", 1, 15},
     };
     int made = 0;
     for (const auto& c : cases) {
@@ -157,12 +160,17 @@ TEST(DriveFaults, AReadThatSucceedsAgainConverts)
         drive.log = folder / ("calls" + std::to_string(made));
         const std::string dir = folder / ("run" + std::to_string(made++));
         ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+        const auto start = std::chrono::steady_clock::now();
         ProcessResult r = tammix_over_drive(drive, args, dir);
+        const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_EQ(r.out, image.out);
         EXPECT_EQ(r.err, c.err);
         EXPECT_TRUE(read_file(dir + "/OUT.MIX") == expected);
-        EXPECT_EQ(reads_of(read_text(drive.log), inner), c.reads_of_inner);
+        const std::string calls = read_text(drive.log);
+        EXPECT_EQ(reads_of(calls, inner), c.reads_of_inner);
+        // Each sector came in a read of its own, and each took its time.
+        EXPECT_GE(took, std::chrono::milliseconds(c.read_ms * sectors_read(calls)));
     }
 
     DoubleDrive drive;

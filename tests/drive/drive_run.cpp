@@ -44,3 +44,14 @@ int reads_of(const std::string& log_text, long lsn)
     }
     return count;
 }
+
+int sectors_read(const std::string& log_text)
+{
+    std::istringstream lines(log_text);
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        count += line.rfind("read ", 0) == 0 ? 1 : 0;
+    }
+    return count;
+}

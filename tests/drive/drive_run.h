@@ -24,3 +24,6 @@ ProcessResult tammix_over_drive(const DoubleDrive& drive, const std::vector<std:
 // How often the double's log says sector lsn was read, whether or not
 // the read succeeded.
 int reads_of(const std::string& log_text, long lsn);
+
+// How many sector reads the double's log holds.
+int sectors_read(const std::string& log_text);

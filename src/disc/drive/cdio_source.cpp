@@ -2,6 +2,7 @@
 // CD-ROM drives, through libcdio.
 #include "disc/drive/cdio_source.h"
 
+#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -180,8 +181,11 @@ public:
         // again, as a scratch or dust may give way, unless the disc was
         // changed meanwhile: its sectors would come from another disc.
         driver_return_code_t result = DRIVER_OP_ERROR;
+        int error = 0;  // the system's reason, where the device's read left one
         for (int attempt = 1; attempt <= (is_drive ? DRIVE_READ_TRIES : 1); attempt++) {
+            errno = 0;
             result = cdio_read_data_sectors(cdio, out, lsn, CDIO_CD_FRAMESIZE, 1);
+            error = errno;
             if (result == DRIVER_OP_SUCCESS) {
                 if (attempt > 1) {
                     cdrom_report("sector %ld of '%s' read at try %d", static_cast<long>(lsn), name.c_str(), attempt);
@@ -198,7 +202,7 @@ public:
                 return false;
             }
         }
-        *why = cdio_driver_errmsg(result);
+        *why = is_drive && error != 0 ? strerror(error) : cdio_driver_errmsg(result);
         if (is_drive) {
             *why += " in " + std::to_string(DRIVE_READ_TRIES) + " tries";
         }
