@@ -23,6 +23,13 @@ public:
     std::string name;  // the path it was opened from, for messages
 
     virtual ~DiscSource() = default;
+    // False, with *why, when a drive holds no disc at all; an image always
+    // holds its own.
+    virtual bool has_medium(std::string* why)
+    {
+        (void)why;
+        return true;
+    }
     // True when a disc is there to be read; images always are. Otherwise
     // false, with *why saying what the drive reports.
     virtual bool ready(std::string* why)

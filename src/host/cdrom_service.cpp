@@ -25,12 +25,14 @@ enum { HOST_DRIVE = 3 };
 bool have_path;
 std::string selected_path;
 std::unique_ptr<DiscSource> source;
+std::string told_no_medium;  // why the open source has no disc, once told
 
 }  // namespace
 
 void host_cdrom_select(const char* path)
 {
     source.reset();
+    told_no_medium.clear();
     have_path = path != nullptr;
     selected_path = have_path ? path : "";
 }
@@ -50,8 +52,17 @@ uint16_t cd_get_version()
 
 int cd_media_changed()
 {
-    // An image never changes, and a drive's disc is checked by the next step.
-    return 0;
+    // An image never changes. A drive without a disc fails the request, as
+    // MSCDEX's does; the run asks twice, and the reason is told once.
+    std::string why;
+    if (source == nullptr || source->has_medium(&why)) {
+        return 0;
+    }
+    if (why != told_no_medium) {
+        cdrom_report("'%s': %s", source->name.c_str(), why.c_str());
+        told_no_medium = why;
+    }
+    return -1;
 }
 
 int cd_device_status()
@@ -153,7 +164,18 @@ bool host_cdrom_holds_file(const char* name)
 
 int list_tracks()
 {
-    const DiscLayout* layout = cd_find_drive() == -1 ? nullptr : host_cdrom_layout();
+    const DiscLayout* layout = nullptr;
+    if (cd_find_drive() != -1) {
+        // A drive that cannot be read says why: no disc, the tray open, not
+        // ready, no table of contents.
+        std::string why;
+        DiscInfo info;
+        if (!source->has_medium(&why) || !source->ready(&why) || !source->toc(&info, &why)) {
+            cdrom_report("'%s': %s", source->name.c_str(), why.c_str());
+        } else {
+            layout = host_cdrom_layout();
+        }
+    }
     if (layout == nullptr) {
         fprintf(stderr, "tammix: no track list: the source cannot be read\n");
         return 1;

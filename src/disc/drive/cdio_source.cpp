@@ -2,6 +2,7 @@
 // CD-ROM drives, through libcdio.
 #include "disc/drive/cdio_source.h"
 
+#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -15,6 +16,9 @@
 #include "disc/report.h"
 
 namespace {
+
+// How often a drive is asked for a sector before the read counts as failed.
+enum { DRIVE_READ_TRIES = 4 };
 
 // libcdio logs its warnings ("++ WARN ...") as they happen; they are kept
 // here, the last few, and shown only with a failure they may explain.
@@ -75,13 +79,17 @@ public:
         if (first == CDIO_INVALID_TRACK || last == CDIO_INVALID_TRACK || leadout == CDIO_INVALID_LSN) {
             return nullptr;
         }
+        // Linux's table of contents tells data tracks from audio but not
+        // Mode 1 from Mode 2, which the disc type of the drive's full TOC
+        // does (CD-ROM XA).
+        const bool xa_disc = is_drive && cdio_get_discmode(cdio) == CDIO_DISC_MODE_CD_XA;
         for (track_t t = first; t <= last; t++) {
             const track_format_t format = cdio_get_track_format(cdio, t);
             LaidTrack track;
             track.number = t;
-            track.format = format == TRACK_FORMAT_AUDIO ? &SECTOR_AUDIO
-                           : format == TRACK_FORMAT_XA  ? &SECTOR_MODE2_2048
-                                                        : &SECTOR_MODE1_2048;
+            track.format = format == TRACK_FORMAT_AUDIO           ? &SECTOR_AUDIO
+                           : format == TRACK_FORMAT_XA || xa_disc ? &SECTOR_MODE2_2048
+                                                                  : &SECTOR_MODE1_2048;
             track.start = track.index1 = cdio_get_track_lsn(cdio, t);
             track.end = cdio_get_track_last_lsn(cdio, t) + 1;
             disc.tracks.push_back(track);
@@ -99,6 +107,29 @@ public:
         if (cdio != nullptr) {
             cdio_destroy(cdio);
         }
+    }
+
+    // A drive answers TEST UNIT READY with MEDIUM NOT PRESENT (sense key 2,
+    // code 3Ah) when it holds no disc; with the tray open (qualifier 2) the
+    // device status tells that.
+    bool has_medium(std::string* why) override
+    {
+        if (!is_drive) {
+            return true;
+        }
+        take_messages();
+        if (mmc_test_unit_ready(cdio, 0) == DRIVER_OP_SUCCESS) {
+            return true;
+        }
+        cdio_mmc_request_sense_t* sense = nullptr;
+        const int length = mmc_last_cmd_sense(cdio, &sense);
+        const bool no_medium = length >= 14 && sense->sense_key == 2 && sense->asc == 0x3a && sense->ascq != 2;
+        cdio_free(sense);
+        if (!no_medium) {
+            return true;
+        }
+        *why = "there is no disc in it";
+        return false;
     }
 
     bool ready(std::string* why) override
@@ -144,22 +175,55 @@ public:
         }
         take_messages();
         // cdio_read_data_sectors, unlike cdio_read_mode1_sector, refuses
-        // audio sectors, pregaps and sectors past the lead-out.
-        const driver_return_code_t result = cdio_read_data_sectors(cdio, out, lsn, CDIO_CD_FRAMESIZE, 1);
-        if (result == DRIVER_OP_SUCCESS) {
-            return true;
+        // audio sectors, pregaps and sectors past the lead-out. A drive
+        // gives each sector's 2048 bytes of user data (Mode 1, or Mode 2
+        // Form 1), checked by its own EDC and ECC; a read it fails is tried
+        // again, as a scratch or dust may give way, unless the disc was
+        // changed meanwhile: its sectors would come from another disc.
+        driver_return_code_t result = DRIVER_OP_ERROR;
+        int error = 0;  // the system's reason, where the device's read left one
+        for (int attempt = 1; attempt <= (is_drive ? DRIVE_READ_TRIES : 1); attempt++) {
+            errno = 0;
+            result = cdio_read_data_sectors(cdio, out, lsn, CDIO_CD_FRAMESIZE, 1);
+            error = errno;
+            if (result == DRIVER_OP_SUCCESS) {
+                if (attempt > 1) {
+                    cdrom_report("sector %ld of '%s' read at try %d", static_cast<long>(lsn), name.c_str(), attempt);
+                }
+                take_messages();
+                return true;
+            }
+            if (refused(lsn, why)) {
+                *why += take_messages();
+                return false;
+            }
+            if (is_drive && cdio_get_media_changed(cdio) == 1) {
+                *why = "the disc in the drive was changed" + take_messages();
+                return false;
+            }
         }
+        *why = is_drive && error != 0 ? strerror(error) : cdio_driver_errmsg(result);
+        if (is_drive) {
+            *why += " in " + std::to_string(DRIVE_READ_TRIES) + " tries";
+        }
+        *why += take_messages();
+        return false;
+    }
+
+    // True, with *why, for a sector that no read gives as data: past the
+    // lead-out or in an audio track.
+    bool refused(int32_t lsn, std::string* why) const
+    {
         const lsn_t leadout = cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK);
         const track_t track = cdio_get_track(cdio, lsn);
         if (leadout != CDIO_INVALID_LSN && lsn >= leadout) {
             *why = why_off_disc(lsn, leadout);
-        } else if (track != CDIO_INVALID_TRACK && track != 0 &&
-                   cdio_get_track_format(cdio, track) == TRACK_FORMAT_AUDIO) {
-            *why = "it lies in track " + std::to_string(track) + ", which is AUDIO";
-        } else {
-            *why = cdio_driver_errmsg(result);
+            return true;
         }
-        *why += take_messages();
+        if (track != CDIO_INVALID_TRACK && track != 0 && cdio_get_track_format(cdio, track) == TRACK_FORMAT_AUDIO) {
+            *why = "it lies in track " + std::to_string(track) + ", which is AUDIO";
+            return true;
+        }
         return false;
     }
 
