@@ -201,6 +201,18 @@ void interrupts_forget_file(const char* name)
     }
 }
 
+void interrupts_delete_tracked(void (*deleted)(const char* name, bool output))
+{
+    interrupts_hold();
+    for (TrackedFile& file : tracked) {
+        if (file.in_use && delete_tracked(file)) {
+            file.in_use = 0;
+            deleted(file.name, file.output);
+        }
+    }
+    interrupts_let_go();
+}
+
 void interrupts_pass_to_conversions()
 {
     install(on_batch_signal);

@@ -28,6 +28,10 @@ void interrupts_track_file(const char* name, int fd, bool output);
 void interrupts_output_complete();
 // The run has deleted name itself.
 void interrupts_forget_file(const char* name);
+// Deletes now, the signals held, every file a signal would delete (a run
+// that cannot store what it writes leaves nothing behind either), calling
+// deleted(name, output) for each.
+void interrupts_delete_tracked(void (*deleted)(const char* name, bool output));
 
 // A batch: from now on those signals are passed on to the running
 // conversion (none running: the batch dies of them at once), and
