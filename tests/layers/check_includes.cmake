@@ -10,12 +10,15 @@
 #             mixdecode and progress;
 #   progress  includes base and progress;
 #   disc      includes base, progress and disc: no program, nothing of MIX;
-#   host      includes base, core, progress, disc, host and mixinfo's reader
-#             (a batch checks the MIX files it finds before it skips them);
+#   interrupts includes interrupts only (what a signal does to a run);
+#   host      includes base, core, progress, disc, interrupts, host and
+#             mixinfo's reader (a batch checks the MIX files it finds
+#             before it skips them);
 #   mixencode includes base, the core's MIX format and layout, codec,
-#             mixinfo, mixdecode's piece reader, progress and mixencode;
-#   mixput    includes base, core, progress, disc, the host's CD-ROM
-#             operations, mixinfo, mixdecode's MIX pieces and mixput.
+#             mixinfo, mixdecode's piece reader, progress, interrupts and
+#             mixencode;
+#   mixput    includes base, core, progress, disc, interrupts, the host's
+#             CD-ROM operations, mixinfo, mixdecode's MIX pieces and mixput.
 # and inside disc, only the table of formats includes a format's folder.
 # Run as: cmake -DSRC=<the src folder> -P check_includes.cmake
 if(NOT SRC)
@@ -31,10 +34,12 @@ set(allowed_mixinfo "base/;core/mix/mix_format.h;mixinfo/")
 set(allowed_mixdecode "base/;core/mix/mix_format.h;codec/;mixinfo/;mixdecode/;progress/")
 set(allowed_progress "base/;progress/")
 set(allowed_disc "base/;progress/;disc/")
-set(allowed_host "base/;core/;progress/;disc/;host/;mixinfo/mix_reader.h;mixinfo/byte_source.h")
-set(allowed_mixput "base/;core/;progress/;disc/;host/cdrom_service.h;mixinfo/;mixdecode/mix_pieces.h;mixput/")
+set(allowed_interrupts "interrupts/")
+set(allowed_host "base/;core/;progress/;disc/;interrupts/;host/;mixinfo/mix_reader.h;mixinfo/byte_source.h")
+set(allowed_mixput
+    "base/;core/;progress/;disc/;interrupts/;host/cdrom_service.h;mixinfo/;mixdecode/mix_pieces.h;mixput/")
 set(allowed_mixencode
-    "base/;core/mix/mix_format.h;core/mix/mix_layout.h;codec/;mixinfo/;mixdecode/mix_pieces.h;progress/;mixencode/")
+    "base/;core/mix/mix_format.h;core/mix/mix_layout.h;codec/;mixinfo/;mixdecode/mix_pieces.h;progress/;interrupts/;mixencode/")
 
 file(GLOB_RECURSE sources RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp ${SRC}/*.in)
 set(broken "")
@@ -57,6 +62,8 @@ foreach(source ${sources})
     set(allowed ${allowed_progress})
   elseif(source MATCHES "^disc/")
     set(allowed ${allowed_disc})
+  elseif(source MATCHES "^interrupts/")
+    set(allowed ${allowed_interrupts})
   elseif(source MATCHES "^mixencode/")
     set(allowed ${allowed_mixencode})
   elseif(source MATCHES "^host/")

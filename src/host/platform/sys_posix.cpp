@@ -194,21 +194,17 @@ SysFile* sys_file_create(const char* name)
         return nullptr;
     }
     // Opened and tracked in one step: a signal that ends the run deletes
-    // the file from its first byte on (host/platform/interrupts.h).
-    interrupts_hold();
-    int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // the file from its first byte on, and one that comes while a named
+    // pipe waits for its reader still ends the run (interrupts.h).
+    int fd = interrupts_open_tracked(name, O_TRUNC | O_CLOEXEC, 0666, true);
     if (fd < 0) {
-        const int error = errno;
-        interrupts_let_go();
-        report_file_failure("create", name, error);
+        report_file_failure("create", name, errno);
         return nullptr;
     }
     output_file = adopt_fd(fd, true, name);
     if (output_file != nullptr) {
         output_file->output = true;
-        interrupts_track_file(name, output_file->fd, true);
     }
-    interrupts_let_go();
     return output_file;
 }
 
