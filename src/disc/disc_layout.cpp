@@ -80,3 +80,21 @@ void swap_sample_bytes(uint8_t* bytes, size_t n)
         bytes[i + 1] = high;
     }
 }
+
+int32_t first_stored_sector(const DiscLayout& layout, const LaidTrack& track)
+{
+    for (const LaidExtent& e : layout.extents) {
+        const int32_t from = std::max(e.first, track.index1);
+        if (e.file >= 0 && &layout.tracks[static_cast<size_t>(e.track)] == &track && from < e.first + e.count) {
+            return from;
+        }
+    }
+    return -1;
+}
+
+void learn_address_shift(LaidTrack* track, int32_t lsn, int32_t here, int32_t next)
+{
+    if (track->format->mode != 0 && here >= 0 && (next < 0 || next == here + 1)) {
+        track->address_shift = here - lsn;
+    }
+}

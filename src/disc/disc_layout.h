@@ -28,6 +28,10 @@ struct LaidTrack {
     int32_t index1 = 0;                    // its INDEX 01: where cd-info says it begins
     int32_t end = 0;                       // the sector after its last
     int file = -1;                         // the file its sectors come from, -1 when none
+        // What a raw sector's header address is beyond its LSN: 150 on an
+    // image of the whole disc as it was; otherwise what the track's first
+    // stored sectors say (learn_address_shift).
+    int32_t address_shift = SECTOR_ADDRESS_SHIFT;
 };
 
 // Consecutive sectors of one track stored back to back in one file, or
@@ -67,6 +71,19 @@ std::string why_not_data(const DiscLayout& layout, int32_t lsn);
 // negative or the disc would pass the largest sector number.
 bool add_extent(DiscLayout* layout, int64_t* lsn, int64_t count, int track, int file, int64_t byte_offset,
                 std::string* why);
+
+// The first sector of `track` from its INDEX 01 on that a file stores, -1
+// when none does.
+int32_t first_stored_sector(const DiscLayout& layout, const LaidTrack& track);
+
+// An image of one track cut out of its disc numbers it from 0, and a TOC
+// may lay a track out sectors away from where its headers place it; its
+// sectors keep their own addresses all the same. So the track's shift is
+// taken from the headers of its first stored sector (`here`, its address,
+// -1 when it has none) and of the one after it (`next`, -1 when it is not
+// stored): where they follow each other. Otherwise it stays 150, and a
+// sector whose header is wrong there is one the reads refuse.
+void learn_address_shift(LaidTrack* track, int32_t lsn, int32_t here, int32_t next);
 
 // Swaps the two bytes of every 16-bit sample in bytes[0..n-1] (n even):
 // big-endian audio to little-endian and back.

@@ -68,4 +68,19 @@ public:
     // Where its tracks and sectors lie, for the track list and for the
     // check that keeps the output off its files; nullptr for a drive.
     virtual const DiscLayout* layout() const { return nullptr; }
+    // How many sectors it has handed out as they are stored because their
+    // EDC and parity were never written (take_user_data), each counted
+    // once: the program tells the user.
+    int64_t unsealed_sectors() const { return unsealed_count; }
+
+protected:
+    void count_unsealed(int32_t lsn);
+
+private:
+    std::vector<bool> unsealed_seen;
+    int64_t unsealed_count = 0;
 };
+
+// Takes each raw track's address shift (LaidTrack::address_shift) from
+// the headers of its first stored sectors, as source reads them.
+void learn_address_shifts(DiscSource* source, DiscLayout* layout);

@@ -55,11 +55,14 @@ public:
         const int64_t offset =
             file.data_start + extent.byte_offset + static_cast<int64_t>(lsn - extent.first) * format.size;
         const int64_t end = file.data_start + extent.byte_offset + static_cast<int64_t>(extent.count) * format.size;
-        int mended = 0;
-        const uint8_t* data =
-            user_data_ahead(&ahead, fds[extent.file], offset, end, format, file.path.c_str(), scratch, &mended, why);
-        if (mended > 0) {
-            report_mended_sector(lsn, name.c_str(), mended);
+        SectorTaken taken;
+        const uint8_t* data = user_data_ahead(&ahead, fds[extent.file], offset, end, format, file.path.c_str(),
+                                              lsn + disc.tracks[extent.track].address_shift, scratch, &taken, why);
+        if (taken.mended > 0) {
+            report_mended_sector(lsn, name.c_str(), taken.mended);
+        }
+        if (data != nullptr && taken.unsealed) {
+            count_unsealed(lsn);
         }
         return data;
     }
@@ -157,6 +160,7 @@ std::unique_ptr<DiscSource> open_layout_source(const char* path, DiscLayout layo
         cdrom_report("cannot open '%s': %s", path, why.c_str());
         return nullptr;
     }
+    learn_address_shifts(source.get(), &source->disc);
     source->name = path;
     return source;
 }

@@ -2,6 +2,7 @@
 #include "disc/sector_read.h"
 
 #include <errno.h>
+#include <stdio.h>
 #include <string.h>
 
 #include "disc/report.h"
@@ -62,18 +63,87 @@ static bool edc_holds(const uint8_t* sector, const SectorFormat& format)
     return edc_matches(sector + span.from - (RAW_SECTOR_SIZE - format.size), static_cast<size_t>(span.length));
 }
 
-// Where the user data of a stored sector stands: in the sector when it is
-// whole and of its format, in `spare` when its parity mended it, nowhere
-// (nullptr, with *why) otherwise. A sector that lacks the sync pattern is
-// not mended: the parity does not cover it, and such a sector is rather
-// one of another format.
-static const uint8_t* checked_user_data(const uint8_t* sector, const SectorFormat& format, uint8_t* spare, int* mended,
-                                        std::string* why)
+int32_t sector_header_address(const uint8_t* sector)
 {
-    *mended = 0;
+    int32_t digits[3];
+    for (int i = 0; i < 3; i++) {
+        const int high = sector[SECTOR_ADDRESS + i] >> 4;
+        const int low = sector[SECTOR_ADDRESS + i] & 0x0F;
+        if (high > 9 || low > 9) {
+            return -1;
+        }
+        digits[i] = high * 10 + low;
+    }
+    if (digits[1] > 59 || digits[2] > 74) {
+        return -1;
+    }
+    return (digits[0] * 60 + digits[1]) * 75 + digits[2];
+}
+
+static std::string msf_text(int32_t address)
+{
+    char text[16];
+    snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(address / 4500), static_cast<int>(address / 75 % 60),
+             static_cast<int>(address % 75));
+    return text;
+}
+
+// True when a stored sector carries no header, or one with `address`. A
+// sector whose header names another place (one copied over its neighbour,
+// whose EDC holds) is not the one asked for, as a drive that cannot find
+// the sector answers.
+static bool address_matches(const uint8_t* sector, const SectorFormat& format, int32_t address, std::string* why)
+{
+    if (format.mode == 0 || address < 0) {
+        return true;
+    }
+    const int32_t found = sector_header_address(sector);
+    if (found == address) {
+        return true;
+    }
+    *why = found < 0 ? "its header holds no address" : "its header gives the address " + msf_text(found);
+    *why += ", not " + msf_text(address) + ": it is not the sector asked for";
+    return false;
+}
+
+// True when the EDC and both parity fields of a stored sector (of a format
+// that keeps them) are all zeros: the sector was never sealed, as tools
+// that build raw images from 2048-byte data leave it. A Mode 1 sector
+// keeps 8 zero bytes between its EDC and its P parity, which are no field.
+static bool never_sealed(const uint8_t* sector, const SectorFormat& format)
+{
+    enum { PARITY_START = 2076 };
+    const int shift = RAW_SECTOR_SIZE - format.size;
+    const EdcSpan span = edc_span(format.parity_mode);
+    const uint8_t* edc = sector + span.from + span.length - shift;
+    for (int i = 0; i < 4; i++) {
+        if (edc[i] != 0) {
+            return false;
+        }
+    }
+    for (int i = PARITY_START - shift; i < format.size; i++) {
+        if (sector[i] != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Where the user data of a stored sector stands: in the sector when it is
+// whole and of its format (or never sealed), in `spare` when its parity
+// mended it, nowhere (nullptr, with *why) otherwise. A sector that lacks
+// the sync pattern is not mended: the parity does not cover it, and such a
+// sector is rather one of another format. Its address is checked last, on
+// the mended bytes: the parity of a Mode 1 sector covers its header.
+static const uint8_t* checked_user_data(const uint8_t* sector, const SectorFormat& format, int32_t address,
+                                        uint8_t* spare, SectorTaken* taken, std::string* why)
+{
+    *taken = SectorTaken{};
     const bool of_format = sector_is_of_format(sector, format, why);
-    if (of_format && edc_holds(sector, format)) {
-        return sector + format.user_data;
+    const bool sealed = of_format && edc_holds(sector, format);
+    if (sealed || (of_format && never_sealed(sector, format))) {
+        taken->unsealed = !sealed;
+        return address_matches(sector, format, address, why) ? sector + format.user_data : nullptr;
     }
     if (format.parity_mode == 0 || (format.mode != 0 && memcmp(sector, SECTOR_SYNC, SECTOR_SYNC_SIZE) != 0)) {
         return nullptr;
@@ -91,8 +161,11 @@ static const uint8_t* checked_user_data(const uint8_t* sector, const SectorForma
     std::string still;
     const int changed = mend_raw_sector(raw, format.parity_mode);
     if (changed > 0 && sector_is_of_format(raw + shift, format, &still)) {
+        if (!address_matches(raw + shift, format, address, why)) {
+            return nullptr;
+        }
         memcpy(spare, raw + shift + format.user_data, USER_DATA_SIZE);
-        *mended = changed;
+        taken->mended = changed;
         return spare;
     }
     if (of_format) {
@@ -101,9 +174,10 @@ static const uint8_t* checked_user_data(const uint8_t* sector, const SectorForma
     return nullptr;
 }
 
-bool take_user_data(const uint8_t* sector, const SectorFormat& format, uint8_t* out, int* mended, std::string* why)
+bool take_user_data(const uint8_t* sector, const SectorFormat& format, int32_t address, uint8_t* out,
+                    SectorTaken* taken, std::string* why)
 {
-    const uint8_t* data = checked_user_data(sector, format, out, mended, why);
+    const uint8_t* data = checked_user_data(sector, format, address, out, taken, why);
     if (data != nullptr && data != out) {
         memcpy(out, data, USER_DATA_SIZE);
     }
@@ -129,12 +203,13 @@ bool read_stored_sector(int fd, int64_t offset, const SectorFormat& format, cons
     return true;
 }
 
-bool read_user_data(int fd, int64_t offset, const SectorFormat& format, const char* file_name, uint8_t* out,
-                    int* mended, std::string* why)
+bool read_user_data(int fd, int64_t offset, const SectorFormat& format, const char* file_name, int32_t address,
+                    uint8_t* out, SectorTaken* taken, std::string* why)
 {
     uint8_t sector[RAW_SECTOR_SIZE];
+    *taken = SectorTaken{};
     return read_stored_sector(fd, offset, format, file_name, sector, why) &&
-           take_user_data(sector, format, out, mended, why);
+           take_user_data(sector, format, address, out, taken, why);
 }
 
 void report_mended_sector(int32_t lsn, const char* source, int mended)
@@ -177,10 +252,11 @@ static bool fill_window(SectorReadAhead* ahead, int fd, int64_t offset, int64_t 
 }
 
 const uint8_t* user_data_ahead(SectorReadAhead* ahead, int fd, int64_t offset, int64_t end, const SectorFormat& format,
-                               const char* file_name, uint8_t* scratch, int* mended, std::string* why)
+                               const char* file_name, int32_t address, uint8_t* scratch, SectorTaken* taken,
+                               std::string* why)
 {
     if (!window_holds(*ahead, fd, offset, format.size) && !fill_window(ahead, fd, offset, end, format)) {
-        return read_user_data(fd, offset, format, file_name, scratch, mended, why) ? scratch : nullptr;
+        return read_user_data(fd, offset, format, file_name, address, scratch, taken, why) ? scratch : nullptr;
     }
-    return checked_user_data(ahead->window.data() + (offset - ahead->start), format, scratch, mended, why);
+    return checked_user_data(ahead->window.data() + (offset - ahead->start), format, address, scratch, taken, why);
 }

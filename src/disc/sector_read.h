@@ -11,10 +11,16 @@
 #include <sys/uio.h>
 #include <vector>
 
-// A raw sector: the sync pattern, a header whose byte 15 is the mode, and
-// the rest as the mode lays it out.
-enum { RAW_SECTOR_SIZE = 2352, SECTOR_SYNC_SIZE = 12, SECTOR_MODE_BYTE = 15 };
+// A raw sector: the sync pattern, a header whose bytes 12 to 14 are its
+// address (BCD minute, second, frame) and byte 15 its mode, and the rest as
+// the mode lays it out. Sector 0 is at 00:02:00.
+enum { RAW_SECTOR_SIZE = 2352, SECTOR_SYNC_SIZE = 12, SECTOR_ADDRESS = 12, SECTOR_MODE_BYTE = 15 };
+enum { SECTOR_ADDRESS_SHIFT = 150 };
 extern const uint8_t SECTOR_SYNC[SECTOR_SYNC_SIZE];
+
+// The address a raw sector's header gives, in sectors from 00:00:00; -1
+// when its bytes are no BCD address.
+int32_t sector_header_address(const uint8_t* sector);
 
 struct SectorFormat {
     const char* name;    // as a cue sheet writes the track mode
@@ -48,13 +54,23 @@ inline bool sector_is_data(const SectorFormat& format)
 // otherwise. Its EDC is not looked at.
 bool sector_is_of_format(const uint8_t* sector, const SectorFormat& format, std::string* why);
 
+// What was done to a sector to take its user data.
+struct SectorTaken {
+    int mended = 0;         // the bytes its P/Q parity mended, 0 when none needed mending
+    bool unsealed = false;  // its EDC and both parity fields are all zeros: taken as stored
+};
+
 // Takes the 2048 user-data bytes out of one stored sector into
 // out[0..2047]. It must be of its format, and where the format keeps an
 // EDC the EDC must hold; when it does not, the sector's P/Q parity mends
-// it (*mended = the bytes changed, 0 when nothing needed mending). False,
-// with *why, when the sector is not what the image says it is or cannot be
-// mended: its bytes are never taken as data.
-bool take_user_data(const uint8_t* sector, const SectorFormat& format, uint8_t* out, int* mended, std::string* why);
+// it. A sector whose EDC and parity were never written (all zeros, as
+// tools that make raw images of 2048-byte data leave them) is taken as it
+// is stored. Where the format stores a header, its address must be
+// `address` (sectors from 00:00:00; -1 takes any), as a drive finds a
+// sector by it. False, with *why, when the sector is not what the image
+// says it is or cannot be mended: its bytes are never taken as data.
+bool take_user_data(const uint8_t* sector, const SectorFormat& format, int32_t address, uint8_t* out,
+                    SectorTaken* taken, std::string* why);
 
 // Reads the format.size bytes of the sector stored at byte `offset` of
 // `fd` into sector[]. On failure *why says why, naming the file as
@@ -63,8 +79,8 @@ bool read_stored_sector(int fd, int64_t offset, const SectorFormat& format, cons
                         std::string* why);
 
 // read_stored_sector, then take_user_data.
-bool read_user_data(int fd, int64_t offset, const SectorFormat& format, const char* file_name, uint8_t* out,
-                    int* mended, std::string* why);
+bool read_user_data(int fd, int64_t offset, const SectorFormat& format, const char* file_name, int32_t address,
+                    uint8_t* out, SectorTaken* taken, std::string* why);
 
 // The line on standard error that says sector lsn of `source` was mended.
 void report_mended_sector(int32_t lsn, const char* source, int mended);
@@ -88,10 +104,11 @@ struct SectorReadAhead {
 // read. When the window cannot be filled, the sector is read on its own
 // into `scratch` (as read_user_data), so that what fails and why is
 // decided by that sector alone; a mended sector's user data is put in
-// `scratch` too (*mended as take_user_data). nullptr, with *why, on
-// failure.
+// `scratch` too (address and *taken as take_user_data). nullptr, with
+// *why, on failure.
 const uint8_t* user_data_ahead(SectorReadAhead* ahead, int fd, int64_t offset, int64_t end, const SectorFormat& format,
-                               const char* file_name, uint8_t* scratch, int* mended, std::string* why);
+                               const char* file_name, int32_t address, uint8_t* scratch, SectorTaken* taken,
+                               std::string* why);
 
 // The system call behind read_user_data and user_data_ahead; tests
 // point it elsewhere to make the disc fail.

@@ -5,8 +5,10 @@
 
 #include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/cd_service.h"
 #include "base/work_buffer.h"
@@ -26,11 +28,30 @@ bool have_path;
 std::string selected_path;
 std::unique_ptr<DiscSource> source;
 std::string told_no_medium;  // why the open source has no disc, once told
+pid_t opened_by;             // the process that opened it: a forked conversion reports only its own reads
+
+// The one note of the run on sectors taken unchecked, for the source the
+// run is done with.
+void report_unsealed()
+{
+    const int64_t count = source != nullptr && opened_by == getpid() ? source->unsealed_sectors() : 0;
+    if (count > 0) {
+        cdrom_report("%lld sector%s of '%s' read as %s stored, unchecked: %s EDC and P/Q parity were never "
+                     "written (all zeros)",
+                     static_cast<long long>(count), count == 1 ? "" : "s", source->name.c_str(),
+                     count == 1 ? "it is" : "they are", count == 1 ? "its" : "their");
+    }
+}
 
 }  // namespace
 
 void host_cdrom_select(const char* path)
 {
+    static bool reported_at_exit = false;
+    if (!reported_at_exit) {
+        reported_at_exit = atexit(report_unsealed) == 0;
+    }
+    report_unsealed();
     source.reset();
     told_no_medium.clear();
     have_path = path != nullptr;
@@ -41,6 +62,7 @@ int16_t cd_find_drive()
 {
     if (source == nullptr) {
         source = open_disc_source(have_path ? selected_path.c_str() : nullptr);
+        opened_by = getpid();
     }
     return source != nullptr ? HOST_DRIVE : -1;
 }

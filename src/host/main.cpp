@@ -197,7 +197,7 @@ int main(int argc, char** argv)
         args.push_back(const_cast<char*>(argument));
     }
     args.push_back(nullptr);
-    interrupts_clean_up_run();
+    interrupts_clean_up_run("tammix");
     int status = tammix_main(static_cast<int>(args.size()) - 1, args.data());
     fflush(stdout);
     return status;

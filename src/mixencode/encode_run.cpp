@@ -14,6 +14,7 @@
 
 #include "codec/adpcm_encoder.h"
 #include "core/mix/mix_format.h"
+#include "interrupts/interrupts.h"
 #include "mixencode/frame_coder.h"
 #include "mixencode/media_input.h"
 #include "mixencode/mix_output.h"
@@ -60,8 +61,10 @@ struct SpooledInput {
     std::string path;
     ~SpooledInput()
     {
-        if (!path.empty())
+        if (!path.empty()) {
             unlink(path.c_str());
+            interrupts_forget_file(path.c_str());
+        }
     }
 };
 
@@ -69,7 +72,14 @@ bool spool_standard_input(SpooledInput& spool, const std::string& output, std::s
 {
     const size_t slash = output.rfind('/');
     std::string pattern = (slash == std::string::npos ? "" : output.substr(0, slash + 1)) + ".mixencode-input.XXXXXX";
+    // Made and tracked in one step, as the output is.
+    interrupts_clean_up_run("mixencode");
+    interrupts_hold();
     const int fd = mkstemp(&pattern[0]);
+    if (fd >= 0) {
+        interrupts_track_file(pattern.c_str(), fd, false);
+    }
+    interrupts_let_go();
     if (fd < 0) {
         why = output + ": cannot create a file beside it for standard input: " + strerror(errno);
         return false;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "core/mix/mix_layout.h"
+#include "interrupts/interrupts.h"
 
 namespace {
 
@@ -44,7 +45,15 @@ bool mix_output_begin(MixOutput& out, const std::string& path, const MixOutputHe
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string pattern = folder + "." + name + ".XXXXXX";
+    // Made and tracked in one step: a signal from now on deletes it before
+    // the process dies of it.
+    interrupts_clean_up_run("mixencode");
+    interrupts_hold();
     const int fd = mkstemp(&pattern[0]);
+    if (fd >= 0) {
+        interrupts_track_file(pattern.c_str(), fd, true);
+    }
+    interrupts_let_go();
     if (fd < 0) {
         why = path + ": cannot create a file beside it: " + strerror(errno);
         return false;
@@ -115,10 +124,14 @@ bool mix_output_finish(MixOutput& out, std::string& why)
         why = out.temporary + ": cannot write: " + strerror(flushed ? errno : flush_errno);
         return false;
     }
+    interrupts_hold();
     if (rename(out.temporary.c_str(), out.path.c_str()) != 0) {
+        interrupts_let_go();
         why = out.path + ": cannot rename " + out.temporary + " to it: " + strerror(errno);
         return false;
     }
+    interrupts_forget_file(out.temporary.c_str());
+    interrupts_let_go();
     out.temporary.clear();
     return true;
 }
@@ -128,7 +141,9 @@ void mix_output_abandon(MixOutput& out)
     if (out.file)
         fclose(out.file);
     out.file = nullptr;
-    if (!out.temporary.empty())
+    if (!out.temporary.empty()) {
         unlink(out.temporary.c_str());
+        interrupts_forget_file(out.temporary.c_str());
+    }
     out.temporary.clear();
 }

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+#include "interrupts/interrupts.h"
+
 namespace {
 
 // What exit removes: the folder of the run's files while they are drafts.
@@ -70,13 +72,21 @@ bool output_files_begin(OutputFiles* files, std::string* why)
     std::string pattern = folder_of(files->data) + "/.mixput-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
+    // Made and tracked in one step: a signal from now on removes the folder
+    // and what it holds before the process dies of it.
+    interrupts_clean_up_run("mixput");
+    interrupts_hold();
     if (mkdtemp(name.data()) == nullptr) {
+        interrupts_let_go();
         *why = "cannot make a folder beside '" + files->data + "': " + strerror(errno);
         return false;
     }
     files->folder = name.data();
     files->cue_draft = files->cue.empty() ? "" : files->folder + "/" + base_name(files->cue);
     files->data_draft = files->folder + "/" + base_name(files->data);
+    const char* drafts[] = {files->cue_draft.c_str(), files->data_draft.c_str()};
+    interrupts_track_folder(files->folder.c_str(), drafts, 2);
+    interrupts_let_go();
     if (pending == nullptr) {
         atexit(remove_pending);
     }
@@ -86,14 +96,21 @@ bool output_files_begin(OutputFiles* files, std::string* why)
 
 bool output_files_commit(OutputFiles* files, bool force, std::string* why)
 {
+    // A signal waits while the files move: it never finds the data file
+    // under its name without its sheet.
+    interrupts_hold();
     if (!move_into_place(files->data_draft, files->data, force, why)) {
+        interrupts_let_go();
         return false;
     }
     if (!files->cue.empty() && !move_into_place(files->cue_draft, files->cue, force, why)) {
         unlink(files->data.c_str());  // a data file without its sheet is no copy of the disc
+        interrupts_let_go();
         return false;
     }
     rmdir(files->folder.c_str());
+    interrupts_forget_file(files->folder.c_str());
+    interrupts_let_go();
     files->folder.clear();
     pending = nullptr;
     return true;
@@ -109,6 +126,7 @@ void output_files_abandon(OutputFiles* files)
     }
     unlink(files->data_draft.c_str());
     rmdir(files->folder.c_str());
+    interrupts_forget_file(files->folder.c_str());
     files->folder.clear();
     pending = nullptr;
 }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Preloaded into a program, passes every write on to the C library's and
-// stops the process (SIGSTOP) once, right after the write that takes the
-// bytes written to files named STOP_SHIM_FILE past STOP_SHIM_BYTES: a test
-// finds the program standing still at that point of its work, every time.
+// Preloaded into a program, passes every write (and fwrite, whose writes
+// the C library makes inside itself) on to the C library's and stops the
+// process (SIGSTOP) once, right after the write that takes the bytes
+// written to files named STOP_SHIM_FILE (a name ending in * : whose names
+// begin so) past STOP_SHIM_BYTES: a test finds the program standing still
+// at that point of its work, every time.
 // The count is the process's own, so a forked child counts afresh. With
 // STOP_SHIM_FIFO it waits instead, running, until the named pipe there is
 // opened for writing and written to or closed.
@@ -18,6 +20,7 @@
 namespace {
 
 using WriteCall = ssize_t (*)(int, const void*, size_t);
+using FwriteCall = size_t (*)(const void*, size_t, size_t, FILE*);
 
 long long written = 0;
 bool stopped = false;
@@ -34,15 +37,17 @@ bool is_named(int fd, const char* name)
     }
     path[n] = '\0';
     const char* slash = strrchr(path, '/');
-    return strcmp(slash != nullptr ? slash + 1 : path, name) == 0;
+    const char* base = slash != nullptr ? slash + 1 : path;
+    const size_t length = strlen(name);
+    if (length > 0 && name[length - 1] == '*') {
+        return strncmp(base, name, length - 1) == 0;
+    }
+    return strcmp(base, name) == 0;
 }
 
-}  // namespace
-
-extern "C" ssize_t write(int fd, const void* data, size_t n)
+// Counts done bytes written to fd and stops once they pass the mark.
+void count_written(int fd, long long done)
 {
-    static WriteCall real = reinterpret_cast<WriteCall>(dlsym(RTLD_NEXT, "write"));
-    ssize_t done = real(fd, data, n);
     const char* name = getenv("STOP_SHIM_FILE");
     const char* bytes = getenv("STOP_SHIM_BYTES");
     if (!stopped && done > 0 && fd > 2 && name != nullptr && is_named(fd, name)) {
@@ -63,5 +68,22 @@ extern "C" ssize_t write(int fd, const void* data, size_t n)
             }
         }
     }
+}
+
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* data, size_t n)
+{
+    static WriteCall real = reinterpret_cast<WriteCall>(dlsym(RTLD_NEXT, "write"));
+    ssize_t done = real(fd, data, n);
+    count_written(fd, done);
+    return done;
+}
+
+extern "C" size_t fwrite(const void* data, size_t size, size_t count, FILE* stream)
+{
+    static FwriteCall real = reinterpret_cast<FwriteCall>(dlsym(RTLD_NEXT, "fwrite"));
+    size_t done = real(data, size, count, stream);
+    count_written(fileno(stream), static_cast<long long>(done * size));
     return done;
 }

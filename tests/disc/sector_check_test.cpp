@@ -12,6 +12,7 @@
 #include "disc/sector_check.h"
 #include "disc/sector_ecc.h"
 #include "disc/sector_edc.h"
+#include "disc/sector_read.h"
 #include "disc_builder.h"
 #include "ecma130_sector.h"
 
@@ -230,6 +231,57 @@ TEST(SectorRead, EachRawFormatIsMendedOrNotTaken)
                                          : "tammix: sector 3 of '" + disc.cue +
                                                "' corrected: its EDC did not match its bytes, and its P/Q "
                                                "parity mended 1 byte\n");
+        }
+    }
+}
+
+// Sectors whose EDC and parity were never written: taken as stored and
+// counted, while a sector with any byte of those fields set is checked; a
+// sector all zeros after its header is taken as 2048 zeros (Mode 2: the
+// EDC and parity of zeros are zeros, so it is sealed). The header's
+// address holds for them all.
+TEST(SectorRead, UnsealedSectorsAreTakenAsStored)
+{
+    struct Case {
+        const char* name;
+        const SectorFormat* format;
+        bool zeros;  // all zeros after the header, else noise as user data
+        int set;     // a byte of the EDC or parity set (-1: none)
+        bool taken;
+        bool unsealed;
+    };
+    const Case cases[] = {
+        {"mode1", &SECTOR_MODE1_2352, false, -1, true, true},
+        {"mode2", &SECTOR_MODE2_2352, false, -1, true, true},
+        {"mode1_zeros", &SECTOR_MODE1_2352, true, -1, true, true},
+        {"mode2_zeros", &SECTOR_MODE2_2352, true, -1, true, false},
+        {"mode1_edc_byte", &SECTOR_MODE1_2352, false, 2066, false, false},
+        {"mode2_q_byte", &SECTOR_MODE2_2352, false, 2351, false, false},
+    };
+    const int32_t lsn = 1234;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int mode = c.format->mode;
+        std::vector<uint8_t> data = c.zeros ? std::vector<uint8_t>(2048) : noise(2048, 7);
+        std::vector<uint8_t> sector = plain_sector(mode, lsn, data.data());
+        memset(&sector[mode == 1 ? 2064 : 2072], 0, 4);
+        memset(&sector[2076], 0, 2352 - 2076);
+        if (c.zeros) {
+            memset(&sector[16], 0, 2352 - 16);
+        }
+        if (c.set >= 0) {
+            sector[static_cast<size_t>(c.set)] = 0x5A;
+        }
+        uint8_t out[2048];
+        SectorTaken taken;
+        std::string why;
+        EXPECT_EQ(take_user_data(sector.data(), *c.format, lsn + 150, out, &taken, &why), c.taken) << why;
+        if (c.taken) {
+            EXPECT_TRUE(std::vector<uint8_t>(out, out + 2048) == data);
+            EXPECT_EQ(taken.unsealed, c.unsealed);
+            EXPECT_EQ(taken.mended, 0);
+            EXPECT_FALSE(take_user_data(sector.data(), *c.format, lsn + 151, out, &taken, &why));
+            EXPECT_EQ(why, "its header gives the address 00:18:34, not 00:18:35: it is not the sector asked for");
         }
     }
 }

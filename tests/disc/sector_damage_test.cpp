@@ -36,7 +36,8 @@ struct Flip {
     uint8_t flip;
 };
 
-enum Outcome { MENDED, UNTOUCHED, UNREADABLE };
+// MISPLACED: unreadable, its header naming another sector.
+enum Outcome { MENDED, UNTOUCHED, UNREADABLE, MISPLACED };
 
 struct DamageCase {
     const char* name;
@@ -68,14 +69,30 @@ const DamageCase CASES[] = {
     {"mode1_rectangle", 1, RECTANGLE, UNREADABLE, BEYOND_PARITY},
     {"mode1_sync", 1, {{5, 0x01}}, UNREADABLE, "it does not begin with the sync pattern of a MODE1/2352 sector"},
     {"mode2_user_data", 2, {{24 + 500, 0x01}}, MENDED, ""},
-    {"mode2_submode", 2, {{18, 0x28}}, MENDED, ""},     // 08 (data) becomes 20 (Form 2)
-    {"mode2_address", 2, {{14, 0x01}}, UNTOUCHED, ""},  // a Mode 2 header is neither in the EDC nor in the parity
+    {"mode2_submode", 2, {{18, 0x28}}, MENDED, ""},  // 08 (data) becomes 20 (Form 2)
+    // A Mode 2 header is neither in the EDC nor in the parity: nothing
+    // mends it, and its address names the sector after the one asked for.
+    {"mode2_address", 2, {{14, 0x01}}, MISPLACED, ""},
     {"mode2_rectangle", 2, RECTANGLE, UNREADABLE, BEYOND_PARITY},
 };
 
 uint8_t bcd(int n)
 {
     return static_cast<uint8_t>((n / 10) << 4 | n % 10);
+}
+
+std::string msf(int address)
+{
+    char text[16];
+    snprintf(text, sizeof text, "%02d:%02d:%02d", address / 4500, address / 75 % 60, address % 75);
+    return text;
+}
+
+// Why sector lsn, whose header gives the address of `found`, is not read.
+std::string misplaced(int32_t found, int32_t lsn)
+{
+    return "its header gives the address " + msf(found + 150) + ", not " + msf(lsn + 150) +
+           ": it is not the sector asked for";
 }
 
 // The raw sector at lsn of an image whose file holds sector 0 first: it
@@ -136,12 +153,16 @@ TEST_P(SectorDamage, MendedOrReadErrorNeverAWrongMix)
 
     const ProcessResult run = convert_in_folder(folder, "spoiled", s.image, movies[0]);
     const std::string sector = "sector " + std::to_string(lsn) + " of '../" + s.image + "'";
-    if (c.outcome == UNREADABLE) {
+    if (c.outcome == UNREADABLE || c.outcome == MISPLACED) {
+        // The flip turns the frame's last digit from even to odd or back:
+        // the sector after or before.
+        const int32_t found = (lsn + 150) % 75 % 2 == 0 ? lsn + 1 : lsn - 1;
+        const std::string reason = c.outcome == MISPLACED ? misplaced(found, lsn) : c.reason;
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out.find("Completed."), std::string::npos) << run.out;
         EXPECT_GE(run.out.size(), 12u);
         EXPECT_EQ(run.out.substr(run.out.size() - 12), "Read error.\n") << run.out;
-        EXPECT_EQ(run.err, "tammix: cannot read " + sector + ": " + c.reason + "\n");
+        EXPECT_EQ(run.err, "tammix: cannot read " + sector + ": " + reason + "\n");
         return;
     }
     EXPECT_EQ(run.status, 0) << run.out << run.err;

@@ -7,6 +7,9 @@
 // moment the case names, so that the signal lands there and nowhere else.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -89,6 +92,50 @@ TEST(Interrupts, ARunDeletesWhatItMadeAndDiesOfTheSignal)
         EXPECT_TRUE(read_file(folder / "OUT.MIX") == model);
         EXPECT_EQ(files_besides(folder, disc), std::vector<std::string>{"OUT.MIX"});
         remove_besides(folder, disc);
+    }
+}
+
+// True once the process waits in the system call `number` (/proc's view),
+// false when it has not within 20 s.
+bool wait_until_in_call(pid_t pid, long number)
+{
+    const std::string want = std::to_string(number) + " ";
+    for (int i = 0; i < 2000; i++) {
+        if (read_text("/proc/" + std::to_string(pid) + "/syscall").rfind(want, 0) == 0) {
+            return true;
+        }
+        usleep(10000);
+    }
+    return false;
+}
+
+// A MIX file named as a pipe nobody reads: the run waits in its open, and
+// each of the signals still ends it there, its working files deleted and
+// the pipe left as it was.
+TEST(Interrupts, ARunWaitingOnAPipeNobodyReadsEnds)
+{
+    TempFolder folder;
+    TempFolder logs;
+    MadeMovie movie = make_disc(folder, "disc", {"--format=iso", "--movie=frames=20"})[0];
+    ASSERT_EQ(mkfifo((folder / "OUT.MIX").c_str(), 0600), 0);
+    const std::vector<std::string> disc = list_folder(folder.path());
+    for (const InterruptCase& c : {CASES[0], CASES[1], CASES[2]}) {
+        SCOPED_TRACE(c.name);
+        StartedProcess run = start_process({TAMMIX_BIN, "--cdrom=disc.iso", "OUT.MIX", std::to_string(movie.block),
+                                            std::to_string(movie.frames), "15"},
+                                           folder.path(), logs / "run.out", logs / "run.err");
+        const bool waiting = wait_until_in_call(run.pid, SYS_openat);
+        kill(run.pid, c.signal);
+        const bool ended = wait_until_group_ended(run.pid);
+        if (!ended) {
+            kill(run.pid, SIGKILL);
+        }
+        ProcessResult r = finish_process(run);
+        ASSERT_TRUE(waiting) << "the run did not wait on the pipe: " << r.out << r.err;
+        EXPECT_TRUE(ended) << "the signal did not end the run";
+        EXPECT_EQ(r.killed_by, c.signal) << "status " << r.status;
+        EXPECT_EQ(r.err, "tammix: interrupted by " + std::string(c.name) + "; deleted DCT_DATA.TMP, ADPCMDAT.TMP\n");
+        EXPECT_EQ(list_folder(folder.path()), disc);
     }
 }
 

@@ -36,6 +36,9 @@ TEST(OutputReasons, TheFileAndTheSystemsAnswerOnStandardError)
     }
     const std::string block = std::to_string(movie.block);
     const std::string frames = std::to_string(movie.frames);
+    // After a failed write, what the run made is deleted.
+    const std::string NOT_STORED = ": not all of the run's output could be stored";
+    const std::string DELETED_TEMPS = "tammix: deleted DCT_DATA.TMP, ADPCMDAT.TMP" + NOT_STORED;
     struct Case {
         const char* name;
         const char* where;  // the run's folder under the test's
@@ -86,21 +89,22 @@ TEST(OutputReasons, TheFileAndTheSystemsAnswerOnStandardError)
          false,
          {},
          "Write error.",
-         "tammix: cannot write '/dev/full': " + std::string(strerror(ENOSPC))},
+         "tammix: cannot write '/dev/full': " + std::string(strerror(ENOSPC)) + "\n" + DELETED_TEMPS},
         {"the file size limit, MIX file",
          "",
          "OUT.MIX",
          false,
          {"--fsize=" + std::to_string(chunks)},
          "Write error.",
-         "tammix: cannot write 'OUT.MIX': " + std::string(strerror(EFBIG))},
+         "tammix: cannot write 'OUT.MIX': " + std::string(strerror(EFBIG)) +
+             "\ntammix: deleted DCT_DATA.TMP, ADPCMDAT.TMP, OUT.MIX \\(unfinished\\)" + NOT_STORED},
         {"the file size limit, working files",
          "",
          "OUT.MIX",
          false,
          {"--fsize=100"},
          "Write error.",
-         "tammix: cannot write '(ADPCMDAT|DCT_DATA).TMP': " + std::string(strerror(EFBIG))},
+         "tammix: cannot write '(ADPCMDAT|DCT_DATA).TMP': " + std::string(strerror(EFBIG)) + "\n" + DELETED_TEMPS},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,8 +2,8 @@
 // The real tammix under a file size limit (RLIMIT_FSIZE, SIGXFSZ ignored)
 // at a series of sizes around each file's length, and writing to a full
 // device: every run that cannot store all it writes ends with "Write
-// error." and status 1, never "Completed.", and leaves no MIX file that
-// looks complete.
+// error." and status 1, never "Completed.", and deletes the MIX file it
+// began and its working files, so that no later run meets them.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -77,23 +77,16 @@ TEST(WriteFaultsOnTheHost, FileSizeLimits)
                 EXPECT_EQ(lines, clean);
                 EXPECT_EQ(left, std::vector<std::string>{"OUT.MIX"});
                 EXPECT_TRUE(read_file(folder / "OUT.MIX") == mix);
-            } else if (limit >= temps) {
-                // The MIX file fails: the temporary files stay, complete.
-                EXPECT_EQ(r.status, 1);
-                EXPECT_EQ(lines, clean.substr(0, clean.find("Completed.")) + "Write error.\n");
-                EXPECT_EQ(left, (std::vector<std::string>{"ADPCMDAT.TMP", "DCT_DATA.TMP", "OUT.MIX"}));
-                std::vector<unsigned char> written = read_file(folder / "OUT.MIX");
-                EXPECT_LE(written.size(), limit);
-                EXPECT_TRUE(starts_with(mix, written));
-                EXPECT_TRUE(read_file(folder / "DCT_DATA.TMP") == joined(movie.content, true));
-                EXPECT_TRUE(read_file(folder / "ADPCMDAT.TMP") == joined(movie.content, false));
             } else {
-                // A temporary file fails: no MIX file is begun.
+                // The MIX file or a working file fails: nothing is left.
                 EXPECT_EQ(r.status, 1);
-                EXPECT_EQ(lines, std::to_string(movie.block) + "\nCD-ROM analyzing & extracting...\nWrite error.\n");
-                EXPECT_EQ(left, TEMP_FILES);
-                EXPECT_TRUE(starts_with(joined(movie.content, true), read_file(folder / "DCT_DATA.TMP")));
-                EXPECT_TRUE(starts_with(joined(movie.content, false), read_file(folder / "ADPCMDAT.TMP")));
+                const std::string failed =
+                    limit >= temps ? clean.substr(0, clean.find("Completed.")) + "Write error.\n"
+                                   : std::to_string(movie.block) + "\nCD-ROM analyzing & extracting...\nWrite error.\n";
+                EXPECT_EQ(lines, failed);
+                EXPECT_EQ(left, std::vector<std::string>{}) << r.err;
+                EXPECT_NE(r.err.find("tammix: deleted DCT_DATA.TMP, ADPCMDAT.TMP"), std::string::npos) << r.err;
+                EXPECT_EQ(r.err.find("OUT.MIX (unfinished)") != std::string::npos, limit >= temps) << r.err;
             }
             remove_besides(folder, image);
         }
@@ -110,8 +103,8 @@ TEST(WriteFaultsOnTheHost, OutputOnAFullDevice)
     EXPECT_EQ(r.status, 1);
     std::string clean = success_lines(movie, false);
     EXPECT_EQ(after_disc_line(r.out), clean.substr(0, clean.find("Completed.")) + "Write error.\n");
-    EXPECT_EQ(files_besides(folder, image), TEMP_FILES);
-    EXPECT_TRUE(read_file(folder / "DCT_DATA.TMP") == joined(movie.content, true));
+    // The device stays; the working files go.
+    EXPECT_EQ(files_besides(folder, image), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -14,12 +14,16 @@
 #   disc      includes base, progress and disc: no program, nothing of MIX;
 #   find      includes base, core, disc, codec and find: streams found on a
 #             disc by their structure, for the scan and mixput;
-#   host      includes base, core, progress, disc, find, host and mixinfo's reader
-#             (a batch checks the MIX files it finds before it skips them);
+#   interrupts includes interrupts only (what a signal does to a run);
+#   host      includes base, core, progress, disc, find, interrupts, host and
+#             mixinfo's reader (a batch checks the MIX files it finds
+#             before it skips them);
 #   mixencode includes base, the core's MIX format and layout, codec,
-#             mixinfo, mixdecode's piece reader, progress and mixencode;
-#   mixput    includes base, core, progress, disc, find, the host's CD-ROM
-#             operations, mixinfo, mixdecode's MIX pieces and mixput.
+#             mixinfo, mixdecode's piece reader, progress, interrupts and
+#             mixencode;
+#   mixput    includes base, core, progress, disc, find, interrupts, the
+#             host's CD-ROM operations, mixinfo, mixdecode's MIX pieces and
+#             mixput.
 # and inside disc, only the table of formats includes a format's folder.
 # Run as: cmake -DSRC=<the src folder> -P check_includes.cmake
 if(NOT SRC)
@@ -37,10 +41,12 @@ set(allowed_progress "base/;progress/")
 set(allowed_options "options/")
 set(allowed_disc "base/;progress/;disc/")
 set(allowed_find "base/;core/;disc/;codec/;find/")
-set(allowed_host "base/;options/;core/;progress/;disc/;find/;host/;mixinfo/mix_reader.h;mixinfo/byte_source.h")
-set(allowed_mixput "base/;options/;core/;progress/;disc/;find/;host/cdrom_service.h;mixinfo/;mixdecode/mix_pieces.h;mixput/")
+set(allowed_interrupts "interrupts/")
+set(allowed_host "base/;options/;core/;progress/;disc/;find/;interrupts/;host/;mixinfo/mix_reader.h;mixinfo/byte_source.h")
+set(allowed_mixput
+    "base/;options/;core/;progress/;disc/;find/;interrupts/;host/cdrom_service.h;mixinfo/;mixdecode/mix_pieces.h;mixput/")
 set(allowed_mixencode
-    "base/;core/mix/mix_format.h;core/mix/mix_layout.h;codec/;mixinfo/;mixdecode/mix_pieces.h;progress/;mixencode/;options/")
+    "base/;core/mix/mix_format.h;core/mix/mix_layout.h;codec/;mixinfo/;mixdecode/mix_pieces.h;progress/;interrupts/;mixencode/;options/")
 
 file(GLOB_RECURSE sources RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp ${SRC}/*.in)
 set(broken "")
@@ -65,6 +71,8 @@ foreach(source ${sources})
     set(allowed ${allowed_options})
   elseif(source MATCHES "^disc/")
     set(allowed ${allowed_disc})
+  elseif(source MATCHES "^interrupts/")
+    set(allowed ${allowed_interrupts})
   elseif(source MATCHES "^mixencode/")
     set(allowed ${allowed_mixencode})
   elseif(source MATCHES "^find/")

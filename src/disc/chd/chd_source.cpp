@@ -75,12 +75,16 @@ public:
         if (frame == nullptr) {
             return false;
         }
-        int mended = 0;
-        if (!take_user_data(frame, *disc.tracks[find_extent(disc, lsn)->track].format, out, &mended, why)) {
+        const LaidTrack& track = disc.tracks[find_extent(disc, lsn)->track];
+        SectorTaken taken;
+        if (!take_user_data(frame, *track.format, lsn + track.address_shift, out, &taken, why)) {
             return false;
         }
-        if (mended > 0) {
-            report_mended_sector(lsn, name.c_str(), mended);
+        if (taken.mended > 0) {
+            report_mended_sector(lsn, name.c_str(), taken.mended);
+        }
+        if (taken.unsealed) {
+            count_unsealed(lsn);
         }
         return true;
     }
@@ -221,7 +225,11 @@ bool open_chd(ChdSource* s, const char* path, std::string* why)
         return false;
     }
     s->packed.resize(s->header.hunk_bytes);
-    return s->check_tracks(why);
+    if (!s->check_tracks(why)) {
+        return false;
+    }
+    learn_address_shifts(s, &s->disc);
+    return true;
 }
 
 }  // namespace

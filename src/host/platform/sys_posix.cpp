@@ -48,6 +48,8 @@ static SysFile* output_file = nullptr;
 // The run is ending after a failure it has said: the files still open are
 // closed without a line for each.
 static bool ending = false;
+// Some write of the run failed: on its failure the run deletes what it made.
+static bool write_failed = false;
 
 // "tammix: cannot create 'OUT.MIX': Permission denied", on standard error
 // beside the run's own line ("File open error.", "Write error.").
@@ -137,6 +139,7 @@ static bool flush_file(SysFile* file)
     if (file->writing && file->used > 0 && !file->failed) {
         reserve_ahead(file, file->used);
         file->failed = !write_all(file->fd, file->buffer, file->used);
+        write_failed = write_failed || file->failed;
         if (file->failed) {
             report_file_failure("write", file->name, errno);
         } else {
@@ -191,21 +194,17 @@ SysFile* sys_file_create(const char* name)
         return nullptr;
     }
     // Opened and tracked in one step: a signal that ends the run deletes
-    // the file from its first byte on (host/platform/interrupts.h).
-    interrupts_hold();
-    int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // the file from its first byte on, and one that comes while a named
+    // pipe waits for its reader still ends the run (interrupts.h).
+    int fd = interrupts_open_tracked(name, O_TRUNC | O_CLOEXEC, 0666, true);
     if (fd < 0) {
-        const int error = errno;
-        interrupts_let_go();
-        report_file_failure("create", name, error);
+        report_file_failure("create", name, errno);
         return nullptr;
     }
     output_file = adopt_fd(fd, true, name);
     if (output_file != nullptr) {
         output_file->output = true;
-        interrupts_track_file(name, output_file->fd, true);
     }
-    interrupts_let_go();
     return output_file;
 }
 
@@ -385,6 +384,7 @@ bool sys_file_close(SysFile* file)
     if (close(file->fd) != 0 && file->writing && stored) {
         report_file_failure("write", file->name, errno);
         stored = false;
+        write_failed = true;
     }
     if (file->output && stored) {
         interrupts_output_complete();
@@ -478,11 +478,32 @@ void sys_table_set(SizeTableId table, uint32_t index, uint16_t value)
     size_tables[table][index] = value;
 }
 
+// The one line that names the files a failed write made the run delete.
+static std::string deleted_after_failure;
+
+static void note_deleted(const char* name, bool output)
+{
+    deleted_after_failure += deleted_after_failure.empty() ? "" : ", ";
+    deleted_after_failure += name;
+    deleted_after_failure += output ? " (unfinished)" : "";
+}
+
 void sys_exit(int status)
 {
     ending = true;
     while (open_files != nullptr) {
         sys_file_close(open_files);
+    }
+    // A run that could not store what it wrote leaves nothing of it, as an
+    // interrupted one: no MIX file cut short under its final name, no
+    // working files a later run would have to sort out.
+    if (status != 0 && write_failed) {
+        interrupts_delete_tracked(note_deleted);
+        if (!deleted_after_failure.empty()) {
+            progress_line_clear();
+            fprintf(stderr, "tammix: deleted %s: not all of the run's output could be stored\n",
+                    deleted_after_failure.c_str());
+        }
     }
     fflush(stdout);
     exit(status);
