@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "codec/adpcm_encoder.h"
-#include "core/mix/mix_format.h"
+#include "mix/mix_format.h"
+#include "mix/mix_output.h"
+#include "mix/sound_mode.h"
 #include "mixencode/frame_coder.h"
 #include "mixencode/media_input.h"
-#include "mixencode/mix_output.h"
 #include "mixencode/original_movie.h"
 #include "mixencode/rate_plan.h"
 #include "mixencode/sound_chunks.h"
 #include "mixencode/workers.h"
-#include "mixinfo/sound_mode.h"
 #include "progress/progress_line.h"
 
 namespace {

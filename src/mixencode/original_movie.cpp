@@ -6,9 +6,9 @@
 #include <string.h>
 
 #include "base/cd_service.h"
-#include "core/mix/mix_format.h"
-#include "mixinfo/byte_source.h"
-#include "mixinfo/mix_reader.h"
+#include "mix/byte_source.h"
+#include "mix/mix_format.h"
+#include "mix/mix_reader.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "mixdecode/mix_pieces.h"
+#include "mix/mix_pieces.h"
 
 // Stream bytes are those of the frame records the disc holds: 4 bytes of
 // sizes, the video chunk and the sound chunk of each frame.

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "base/version.h"
-#include "mixinfo/byte_source.h"
+#include "mix/byte_source.h"
+#include "mix/mix_reader.h"
 #include "mixinfo/escape.h"
-#include "mixinfo/mix_reader.h"
 #include "mixinfo/report_format.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
+#include "mix/movie_lengths.h"
+#include "mix/sound_mode.h"
 #include "mixinfo/escape.h"
-#include "mixinfo/movie_lengths.h"
-#include "mixinfo/sound_mode.h"
 
 namespace mixinfo {
 namespace {

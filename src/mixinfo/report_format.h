@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "mixinfo/mix_report.h"
+#include "mix/mix_report.h"
 
 namespace mixinfo {
 

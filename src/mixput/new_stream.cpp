@@ -7,10 +7,10 @@
 
 #include <algorithm>
 
-#include "core/mix/mix_format.h"
-#include "core/mix/mix_writer.h"
 #include "core/movie/frame_record.h"
-#include "mixinfo/mix_reader.h"
+#include "mix/mix_format.h"
+#include "mix/mix_reader.h"
+#include "mix/mix_writer.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "mixdecode/mix_pieces.h"
+#include "mix/mix_pieces.h"
 
 struct NewStream {
     std::string path;

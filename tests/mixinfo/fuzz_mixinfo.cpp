@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "mixinfo/mix_reader.h"
+#include "mix/mix_reader.h"
 #include "mixinfo/report_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

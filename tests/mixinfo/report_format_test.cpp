@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "json_check.h"
-#include "mixinfo/mix_reader.h"
-#include "mixinfo/movie_lengths.h"
+#include "mix/mix_reader.h"
+#include "mix/movie_lengths.h"
+#include "mix/sound_mode.h"
 #include "mixinfo/report_format.h"
-#include "mixinfo/sound_mode.h"
 #include "test_mix_writer.h"
 
 namespace {

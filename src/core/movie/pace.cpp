@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/movie/pace.h"
 
-#include "core/mix/mix_format.h"
+#include "mix/mix_format.h"
 
 // Mono sound holds two samples a byte, stereo one sample pair a byte.
 static uint32_t samples_of(uint32_t audio_bytes, uint8_t sound_mode)

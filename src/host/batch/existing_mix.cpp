@@ -4,8 +4,8 @@
 #include <string.h>
 #include <sys/stat.h>
 
-#include "mixinfo/byte_source.h"
-#include "mixinfo/mix_reader.h"
+#include "mix/byte_source.h"
+#include "mix/mix_reader.h"
 
 std::string why_not_a_mix(const std::string& file)
 {

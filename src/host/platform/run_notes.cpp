@@ -4,7 +4,7 @@
 #include <stdio.h>
 
 #include "base/sys.h"
-#include "core/mix/mix_format.h"
+#include "mix/mix_format.h"
 #include "progress/progress_line.h"
 
 void sys_note_pace(uint32_t frames, uint32_t audio_bytes, uint8_t sound_mode, uint8_t fps, uint32_t matching_fps)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mixinfo/mix_kind.h"
+#include "mix/mix_kind.h"
 
-#include "core/mix/mix_format.h"
+#include "mix/mix_format.h"
 
 namespace mixinfo {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/mix/mix_layout.h"
+#include "mix/mix_layout.h"
 
 #include "base/byte_order.h"
 

@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "core/mix/mix_format.h"
+#include "mix/mix_format.h"
 
 // Totals, entry count and block counts of a file of total_frames frames
 // whose pieces add up to total_data bytes.

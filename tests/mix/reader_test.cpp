@@ -11,7 +11,7 @@
 #include <functional>
 #include <iterator>
 
-#include "mixinfo/mix_reader.h"
+#include "mix/mix_reader.h"
 #include "test_mix_writer.h"
 
 using mixinfo::MixReport;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mixinfo/mix_reader.h"
+#include "mix/mix_reader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "mixinfo/mix_kind.h"
+#include "mix/mix_kind.h"
 
 #include "base/byte_order.h"
-#include "core/mix/mix_format.h"
+#include "mix/mix_format.h"
 
 namespace mixinfo {
 namespace {

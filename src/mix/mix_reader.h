@@ -3,8 +3,8 @@
 // format. Only counters are kept, so the file may be of any size.
 #pragma once
 
-#include "mixinfo/byte_source.h"
-#include "mixinfo/mix_report.h"
+#include "mix/byte_source.h"
+#include "mix/mix_report.h"
 
 namespace mixinfo {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mixdecode/mix_pieces.h"
+#include "mix/mix_pieces.h"
 
 #include <errno.h>
 #include <unistd.h>
 
 #include "base/byte_order.h"
-#include "core/mix/mix_format.h"
+#include "mix/mix_format.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mixencode/mix_output.h"
+#include "mix/mix_output.h"
 
 #include <errno.h>
 #include <stdlib.h>
@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/mix/mix_layout.h"
+#include "mix/mix_layout.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mixinfo/sound_mode.h"
+#include "mix/sound_mode.h"
 
 #include <cstdio>
 
-#include "core/mix/mix_format.h"
+#include "mix/mix_format.h"
 
 namespace mixinfo {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mixinfo/movie_lengths.h"
+#include "mix/movie_lengths.h"
 
 #include <cinttypes>
 #include <cstdio>

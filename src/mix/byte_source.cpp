@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mixinfo/byte_source.h"
+#include "mix/byte_source.h"
 
 #include <cerrno>
 #include <cstring>
