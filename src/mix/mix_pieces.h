@@ -2,7 +2,7 @@
 // The pieces of a MIX file, frame by frame, straight from its index: for
 // each frame the video piece and the one or two sound pieces. Only a small
 // window of the index is held, so any length of movie takes the same memory.
-// The file is expected to have passed mixinfo's checks.
+// The file is expected to have passed the reader's checks (mix_reader.h).
 #pragma once
 
 #include <stdint.h>

@@ -1,69 +1,75 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Every include of the product's sources points down or sideways, never up:
+# Every include of the product's sources points down or sideways, never
+# up. The libraries, from the bottom up:
 #   base      includes base only (it is beneath everything);
 #   codec     includes base and codec (it knows nothing of files or MIX);
-#   core      includes base and core; only core/run (the top of the core)
-#             includes core/run;
-#   dos       includes base, core and dos;
-#   mixinfo   includes base, the core's MIX format and mixinfo;
-#   mixdecode includes base, the core's MIX format, codec, mixinfo,
-#             mixdecode and progress;
+#   mix       includes base and mix; its freestanding part (the format, the
+#             layout and the converter's writer, built for DOS too)
+#             includes base and that part only;
+#   core      includes base, core and the freestanding part of mix; only
+#             core/run (the top of the core) includes core/run;
 #   progress  includes base and progress;
-#   disc      includes base, progress and disc: no program, nothing of MIX;
-#   host      includes base, core, progress, disc, host and mixinfo's reader
-#             (a batch checks the MIX files it finds before it skips them);
-#   mixencode includes base, the core's MIX format and layout, codec,
-#             mixinfo, mixdecode's piece reader, progress and mixencode;
-#   mixput    includes base, core, progress, disc, the host's CD-ROM
-#             operations, mixinfo, mixdecode's MIX pieces and mixput.
-# and inside disc, only the table of formats includes a format's folder.
+#   disc      includes base, progress and disc: no program, nothing of MIX.
+# The programs include the libraries and their own folder, never another
+# program's: host (tammix), dos (TAMMIX.COM: base, core, the freestanding
+# part of mix), mixinfo, mixdecode, mixencode and mixput. The one exception
+# is mixput's use of the host's CD-ROM operations (host/cdrom_service.h),
+# until the core reads sectors through an interface handed to it.
+# And inside disc, only the table of formats includes a format's folder.
 # Run as: cmake -DSRC=<the src folder> -P check_includes.cmake
+cmake_policy(SET CMP0057 NEW)
 if(NOT SRC)
   message(FATAL_ERROR "give -DSRC=<the src folder>")
 endif()
 
+set(mix_freestanding "mix/mix_format.h;mix/mix_layout.h;mix/mix_writer.h")
+set(libraries "base/;codec/;mix/;core/cdrom/;core/movie/;progress/;disc/")
+
 set(allowed_base "base/")
 set(allowed_codec "base/;codec/")
-set(allowed_core "base/;core/cdrom/;core/movie/;mix/mix_format.h;mix/mix_layout.h;mix/mix_writer.h")
-set(allowed_core_run "base/;core/;mix/mix_format.h;mix/mix_layout.h;mix/mix_writer.h")
-set(allowed_dos "base/;core/;mix/mix_format.h;mix/mix_layout.h;mix/mix_writer.h;dos/")
+set(allowed_mix_freestanding "base/;${mix_freestanding}")
 set(allowed_mix "base/;mix/")
-set(allowed_mixinfo "base/;mix/;mixinfo/")
-set(allowed_mixdecode "base/;mix/;codec/;mixinfo/;mixdecode/;progress/")
+set(allowed_core "base/;core/cdrom/;core/movie/;${mix_freestanding}")
+set(allowed_core_run "base/;core/;${mix_freestanding}")
 set(allowed_progress "base/;progress/")
 set(allowed_disc "base/;progress/;disc/")
-set(allowed_host "base/;core/;mix/;progress/;disc/;host/")
-set(allowed_mixput "base/;core/;mix/;progress/;disc/;host/cdrom_service.h;mixput/")
-set(allowed_mixencode
-    "base/;mix/;codec/;progress/;mixencode/")
+set(allowed_dos "base/;core/;${mix_freestanding};dos/")
+set(allowed_host "${libraries};core/run/;host/")
+set(allowed_mixinfo "${libraries};mixinfo/")
+set(allowed_mixdecode "${libraries};mixdecode/")
+set(allowed_mixencode "${libraries};mixencode/")
+set(allowed_mixput "${libraries};mixput/;host/cdrom_service.h")
 
 file(GLOB_RECURSE sources RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp ${SRC}/*.in)
 set(broken "")
 foreach(source ${sources})
+  string(REGEX REPLACE "\\.(h|cpp)$" ".h" as_header "${source}")
   if(source MATCHES "^base/")
     set(allowed ${allowed_base})
   elseif(source MATCHES "^codec/")
     set(allowed ${allowed_codec})
+  elseif(as_header IN_LIST mix_freestanding)
+    set(allowed ${allowed_mix_freestanding})
+  elseif(source MATCHES "^mix/")
+    set(allowed ${allowed_mix})
   elseif(source MATCHES "^core/run/")
     set(allowed ${allowed_core_run})
   elseif(source MATCHES "^core/")
     set(allowed ${allowed_core})
-  elseif(source MATCHES "^dos/")
-    set(allowed ${allowed_dos})
-  elseif(source MATCHES "^mix/")
-    set(allowed ${allowed_mix})
-  elseif(source MATCHES "^mixinfo/")
-    set(allowed ${allowed_mixinfo})
-  elseif(source MATCHES "^mixdecode/")
-    set(allowed ${allowed_mixdecode})
   elseif(source MATCHES "^progress/")
     set(allowed ${allowed_progress})
   elseif(source MATCHES "^disc/")
     set(allowed ${allowed_disc})
-  elseif(source MATCHES "^mixencode/")
-    set(allowed ${allowed_mixencode})
+  elseif(source MATCHES "^dos/")
+    set(allowed ${allowed_dos})
   elseif(source MATCHES "^host/")
     set(allowed ${allowed_host})
+  elseif(source MATCHES "^mixinfo/")
+    set(allowed ${allowed_mixinfo})
+  elseif(source MATCHES "^mixdecode/")
+    set(allowed ${allowed_mixdecode})
+  elseif(source MATCHES "^mixencode/")
+    set(allowed ${allowed_mixencode})
   elseif(source MATCHES "^mixput/")
     set(allowed ${allowed_mixput})
   else()
