@@ -180,7 +180,7 @@ int decode_run(const Options& o)
     const uint8_t sound_byte = mix.header[MIX_SOUND_OFFSET];
     const bool stereo = (sound_byte & MIX_STEREO_BIT) != 0;
     const unsigned channels = stereo ? 2 : 1;
-    const uint32_t rate = mixinfo::chip_rate_hz(sound_byte & SOUND_RATE_BITS);
+    const uint32_t rate = sound_chip_rate_hz(sound_byte);
 
     Totals totals;
     const uint32_t last_wanted = o.frames_given ? o.last : UINT32_MAX;

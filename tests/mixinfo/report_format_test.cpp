@@ -216,20 +216,6 @@ TEST(TextReport, SoundLengthAndWhetherThePicturesAgree)
     }
 }
 
-TEST(MovieLengths, MoreThanOneFramesTimeApartDiffers)
-{
-    // 30 frames at 30 fps against 1 s of sound at 15734 Hz, give or take.
-    EXPECT_FALSE(mixinfo::compare_lengths(30, 30, 15734 + 15734 / 30, 15734).differ);
-    EXPECT_TRUE(mixinfo::compare_lengths(30, 30, 15734 + 15734 / 30 + 1, 15734).differ);
-    EXPECT_FALSE(mixinfo::compare_lengths(30, 30, 15734 - 15734 / 30, 15734).differ);
-    EXPECT_TRUE(mixinfo::compare_lengths(30, 30, 15734 - 15734 / 30 - 1, 15734).differ);
-    EXPECT_EQ(mixinfo::compare_lengths(30, 30, 0, 15734).agreeing_fps, 0u);
-    EXPECT_EQ(mixinfo::compare_lengths(4000000000u, 1, 1, 31469).agreeing_fps, 0u);
-    EXPECT_EQ(mixinfo::chip_rate_hz(1), 3934u);
-    EXPECT_EQ(mixinfo::chip_rate_hz(4), 31469u);
-    EXPECT_EQ(mixinfo::chip_rate_hz(5), 0u);
-}
-
 TEST(Report, FramesWithoutVideoAreCountedNotBroken)
 {
     TestMovie m = movie_of(3, 15, 5, 526);

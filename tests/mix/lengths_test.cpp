@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The lengths of pictures and sound, and the one rate sound is counted at.
+#include <gtest/gtest.h>
+
+#include "mix/mix_format.h"
+#include "mix/movie_lengths.h"
+
+namespace {
+
+TEST(MovieLengths, MoreThanOneFramesTimeApartDiffers)
+{
+    // 30 frames at 30 fps against 1 s of sound at 15734 Hz, give or take.
+    EXPECT_FALSE(mixinfo::compare_lengths(30, 30, 15734 + 15734 / 30, 15734).differ);
+    EXPECT_TRUE(mixinfo::compare_lengths(30, 30, 15734 + 15734 / 30 + 1, 15734).differ);
+    EXPECT_FALSE(mixinfo::compare_lengths(30, 30, 15734 - 15734 / 30, 15734).differ);
+    EXPECT_TRUE(mixinfo::compare_lengths(30, 30, 15734 - 15734 / 30 - 1, 15734).differ);
+    EXPECT_EQ(mixinfo::compare_lengths(30, 30, 0, 15734).agreeing_fps, 0u);
+    EXPECT_EQ(mixinfo::compare_lengths(4000000000u, 1, 1, 31469).agreeing_fps, 0u);
+}
+
+TEST(SoundRates, TheChipPlaysEveryListedCodeAtItsOwnRate)
+{
+    // 4,500,000 / 143 Hz halved for each code below 4, to the nearest hertz;
+    // the command line's code and header byte 39 (stereo in bit 7) alike.
+    const struct {
+        uint8_t mode;
+        uint32_t listed, chip;
+    } cases[] = {
+        {0, 0, 0}, {1, 3945, 3934}, {2, 7890, 7867}, {3, 15780, 15734},  {4, 31560, 31469},  {5, 0, 0},
+        {7, 0, 0}, {8, 0, 0},       {9, 3945, 3934}, {11, 15780, 15734}, {12, 31560, 31469}, {0x83, 15780, 15734},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        EXPECT_EQ(sound_rate_hz(c.mode), c.listed);
+        EXPECT_EQ(sound_chip_rate_hz(c.mode), c.chip);
+    }
+}
+
+}  // namespace
