@@ -16,12 +16,9 @@
 
 #include "codec/adpcm_decoder.h"
 #include "codec/strip_decoder.h"
-#include "mix/byte_source.h"
+#include "mix/mix_file.h"
 #include "mix/mix_format.h"
-#include "mix/mix_pieces.h"
-#include "mix/mix_reader.h"
 #include "mix/movie_lengths.h"
-#include "mix/sound_mode.h"
 #include "mixdecode/colour.h"
 #include "mixdecode/contact_sheet.h"
 #include "mixdecode/output_names.h"
@@ -150,35 +147,17 @@ int decode_run(const Options& o)
     const char* path = o.input.c_str();
     // The file is read twice, checked and then decoded, and by offsets: so
     // only a file on disk, opened once for both.
-    mixinfo::FileSource source;
-    if (!source.open(path)) {
-        say("%s: cannot open: %s", path, strerror(errno));
+    MixFile file;
+    std::string why;
+    if (!mix_file_open(file, o.input, why)) {
+        say("%s", why.c_str());
         return EXIT_REFUSED;
     }
-    if (const char* refusal = mixinfo::source_kind_refusal(source.status(), false)) {
-        say("%s: cannot read: %s", path, refusal);
-        return EXIT_REFUSED;
-    }
-    const mixinfo::MixReadResult checked = mixinfo::mix_read(source);
-    if (!checked.read_ok) {
-        say("%s: cannot read: %s", path, strerror(checked.read_errno));
-        return EXIT_REFUSED;
-    }
-    if (!checked.report.valid()) {
-        say("%s: not a valid MIX file: %s", path, checked.report.errors.front().c_str());
-        return EXIT_REFUSED;
-    }
-
-    MixPieces mix;
-    if (!mix_pieces_open(mix, fcntl(source.descriptor(), F_DUPFD_CLOEXEC, 0))) {
-        say("%s: cannot read: %s", path, strerror(errno ? errno : EIO));
-        mix_pieces_close(mix);
-        return EXIT_REFUSED;
-    }
-    const int strips = mix.header[MIX_RAINBOW_OFFSET];
-    const unsigned fps = o.fps != 0 ? o.fps : mix.header[MIX_FPS_OFFSET];
-    const uint8_t sound_byte = mix.header[MIX_SOUND_OFFSET];
-    const bool stereo = (sound_byte & MIX_STEREO_BIT) != 0;
+    MixPieces& mix = file.pieces;
+    const int strips = file.report.rainbow_blocks;
+    const unsigned fps = o.fps != 0 ? o.fps : file.report.fps;
+    const uint8_t sound_byte = file.report.sound_mode;
+    const bool stereo = mix_file_stereo(file);
     const unsigned channels = stereo ? 2 : 1;
     const uint32_t rate = sound_chip_rate_hz(sound_byte);
 
@@ -212,7 +191,7 @@ int decode_run(const Options& o)
         return EXIT_REFUSED;
     }
 
-    const std::string clash = output_clash(o, source.status(), first, last);
+    const std::string clash = output_clash(o, file.status, first, last);
     if (!clash.empty()) {
         say("%s", clash.c_str());
         return EXIT_REFUSED;
