@@ -14,16 +14,16 @@
 bool mix_file_open(MixFile& file, const std::string& path, std::string& why)
 {
     file = MixFile();
-    mixinfo::FileSource source;
+    mix::FileSource source;
     if (!source.open(path.c_str())) {
         why = path + ": cannot open: " + strerror(errno);
         return false;
     }
-    if (const char* refusal = mixinfo::source_kind_refusal(source.status(), false)) {
+    if (const char* refusal = mix::source_kind_refusal(source.status(), false)) {
         why = path + ": cannot read: " + refusal;
         return false;
     }
-    mixinfo::MixReadResult checked = mixinfo::mix_read(source);
+    mix::MixReadResult checked = mix::mix_read(source);
     if (!checked.read_ok) {
         why = path + ": cannot read: " + strerror(checked.read_errno);
         return false;

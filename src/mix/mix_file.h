@@ -12,9 +12,9 @@
 #include "mix/mix_report.h"
 
 struct MixFile {
-    mixinfo::MixReport report;  // valid(): the header's fields and the counts
-    MixPieces pieces;           // holds the file open until mix_file_close
-    struct stat status = {};    // what the open found: the kind of file, its device and inode
+    mix::MixReport report;    // valid(): the header's fields and the counts
+    MixPieces pieces;         // holds the file open until mix_file_close
+    struct stat status = {};  // what the open found: the kind of file, its device and inode
 };
 
 // Opens the MIX file at path, a file on disk only (its pieces are read by

@@ -3,7 +3,7 @@
 
 #include "mix/mix_format.h"
 
-namespace mixinfo {
+namespace mix {
 
 const char* mix_kind_name(std::uint16_t kind)
 {
@@ -19,4 +19,4 @@ const char* mix_kind_name(std::uint16_t kind)
     }
 }
 
-}  // namespace mixinfo
+}  // namespace mix

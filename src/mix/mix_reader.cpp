@@ -15,7 +15,7 @@
 #include "base/byte_order.h"
 #include "mix/mix_format.h"
 
-namespace mixinfo {
+namespace mix {
 namespace {
 
 constexpr std::size_t INPUT_BUFFER_SIZE = 64 * 1024;
@@ -589,4 +589,4 @@ MixReadResult mix_read(ByteSource& source)
     return result;
 }
 
-}  // namespace mixinfo
+}  // namespace mix

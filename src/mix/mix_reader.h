@@ -6,7 +6,7 @@
 #include "mix/byte_source.h"
 #include "mix/mix_report.h"
 
-namespace mixinfo {
+namespace mix {
 
 struct MixReadResult {
     // False when the source failed to deliver its bytes; read_errno says why
@@ -19,4 +19,4 @@ struct MixReadResult {
 
 MixReadResult mix_read(ByteSource& source);
 
-}  // namespace mixinfo
+}  // namespace mix

@@ -5,7 +5,7 @@
 
 #include "mix/mix_format.h"
 
-namespace mixinfo {
+namespace mix {
 
 SoundMode sound_mode_from_byte(std::uint8_t byte39)
 {
@@ -41,4 +41,4 @@ std::string sound_mode_text(std::uint8_t byte39)
     return text;
 }
 
-}  // namespace mixinfo
+}  // namespace mix

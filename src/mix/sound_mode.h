@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace mixinfo {
+namespace mix {
 
 struct SoundMode {
     bool stereo = false;        // bit 7: how the index lays out the audio
@@ -25,4 +25,4 @@ SoundMode sound_mode_from_byte(std::uint8_t byte39);
 // "0x85 (code 13: unknown rate, stereo)", "0x48 (no such code, mono)".
 std::string sound_mode_text(std::uint8_t byte39);
 
-}  // namespace mixinfo
+}  // namespace mix

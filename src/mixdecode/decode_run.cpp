@@ -129,15 +129,14 @@ bool count_totals(MixPieces& m, uint32_t first, uint32_t last, bool stereo, Tota
 // differ by more than a frame, the rate that mends it is told.
 void say_lengths(uint64_t frames, unsigned fps, uint64_t sample_frames, uint32_t rate)
 {
-    const mixinfo::LengthCheck check = mixinfo::compare_lengths(frames, fps, sample_frames, rate);
+    const mix::LengthCheck check = mix::compare_lengths(frames, fps, sample_frames, rate);
     if (!check.differ)
         return;
     std::string mend;
     if (check.agreeing_fps != 0 && check.agreeing_fps != fps)
         mend = "; --fps=" + std::to_string(check.agreeing_fps) + " makes them agree";
     say("the sound lasts %s s and the pictures %s s at %u fps, more than a frame apart%s",
-        mixinfo::format_seconds(sample_frames, rate).c_str(), mixinfo::format_seconds(frames, fps).c_str(), fps,
-        mend.c_str());
+        mix::format_seconds(sample_frames, rate).c_str(), mix::format_seconds(frames, fps).c_str(), fps, mend.c_str());
 }
 
 }  // namespace

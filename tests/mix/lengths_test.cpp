@@ -10,12 +10,12 @@ namespace {
 TEST(MovieLengths, MoreThanOneFramesTimeApartDiffers)
 {
     // 30 frames at 30 fps against 1 s of sound at 15734 Hz, give or take.
-    EXPECT_FALSE(mixinfo::compare_lengths(30, 30, 15734 + 15734 / 30, 15734).differ);
-    EXPECT_TRUE(mixinfo::compare_lengths(30, 30, 15734 + 15734 / 30 + 1, 15734).differ);
-    EXPECT_FALSE(mixinfo::compare_lengths(30, 30, 15734 - 15734 / 30, 15734).differ);
-    EXPECT_TRUE(mixinfo::compare_lengths(30, 30, 15734 - 15734 / 30 - 1, 15734).differ);
-    EXPECT_EQ(mixinfo::compare_lengths(30, 30, 0, 15734).agreeing_fps, 0u);
-    EXPECT_EQ(mixinfo::compare_lengths(4000000000u, 1, 1, 31469).agreeing_fps, 0u);
+    EXPECT_FALSE(mix::compare_lengths(30, 30, 15734 + 15734 / 30, 15734).differ);
+    EXPECT_TRUE(mix::compare_lengths(30, 30, 15734 + 15734 / 30 + 1, 15734).differ);
+    EXPECT_FALSE(mix::compare_lengths(30, 30, 15734 - 15734 / 30, 15734).differ);
+    EXPECT_TRUE(mix::compare_lengths(30, 30, 15734 - 15734 / 30 - 1, 15734).differ);
+    EXPECT_EQ(mix::compare_lengths(30, 30, 0, 15734).agreeing_fps, 0u);
+    EXPECT_EQ(mix::compare_lengths(4000000000u, 1, 1, 31469).agreeing_fps, 0u);
 }
 
 TEST(SoundRates, TheChipPlaysEveryListedCodeAtItsOwnRate)

@@ -12,14 +12,14 @@
 
 namespace {
 
-mixinfo::MixReport read_movie(const TestMovie& movie, std::size_t keep_bytes = SIZE_MAX)
+mix::MixReport read_movie(const TestMovie& movie, std::size_t keep_bytes = SIZE_MAX)
 {
     std::vector<std::uint8_t> file = write_test_mix(movie);
     if (keep_bytes < file.size()) {
         file.resize(keep_bytes);
     }
-    mixinfo::MemorySource source(file.data(), file.size());
-    return mixinfo::mix_read(source).report;
+    mix::MemorySource source(file.data(), file.size());
+    return mix::mix_read(source).report;
 }
 
 TEST(SoundMode, ByteShownAsCodeRateAndChannels)
@@ -35,7 +35,7 @@ TEST(SoundMode, ByteShownAsCodeRateAndChannels)
         {0x48, "0x48 (no such code, mono)"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(mixinfo::sound_mode_text(c.byte), c.text);
+        EXPECT_EQ(mix::sound_mode_text(c.byte), c.text);
     }
 }
 
@@ -221,7 +221,7 @@ TEST(Report, FramesWithoutVideoAreCountedNotBroken)
     TestMovie m = movie_of(3, 15, 5, 526);
     m.frames[2].video_bytes = 0;
     m.frames[4].video_bytes = 0;
-    const mixinfo::MixReport report = read_movie(m);
+    const mix::MixReport report = read_movie(m);
     EXPECT_TRUE(report.valid()) << report.errors.front();
     const std::string text = mixinfo::format_report_text(report);
     EXPECT_EQ(line_of(text, "without video:"), "without video:  2 frames, from frame 2") << text;
