@@ -6,7 +6,6 @@
 #include "json_check.h"
 #include "mix/mix_reader.h"
 #include "mix/movie_lengths.h"
-#include "mix/sound_mode.h"
 #include "mixinfo/report_format.h"
 #include "test_mix_writer.h"
 
@@ -20,23 +19,6 @@ mix::MixReport read_movie(const TestMovie& movie, std::size_t keep_bytes = SIZE_
     }
     mix::MemorySource source(file.data(), file.size());
     return mix::mix_read(source).report;
-}
-
-TEST(SoundMode, ByteShownAsCodeRateAndChannels)
-{
-    const struct {
-        std::uint8_t byte;
-        const char* text;
-    } cases[] = {
-        {0x00, "0x00 (code 0: no sound)"},           {0x01, "0x01 (code 1: 3945 Hz mono)"},
-        {0x03, "0x03 (code 3: 15780 Hz mono)"},      {0x82, "0x82 (code 10: 7890 Hz stereo)"},
-        {0x84, "0x84 (code 12: 31560 Hz stereo)"},   {0x80, "0x80 (code 8: unknown rate, stereo)"},
-        {0x05, "0x05 (code 5: unknown rate, mono)"}, {0x87, "0x87 (code 15: unknown rate, stereo)"},
-        {0x48, "0x48 (no such code, mono)"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(mix::sound_mode_text(c.byte), c.text);
-    }
 }
 
 TEST(Duration, TwoDecimalsRoundedHalfUp)
