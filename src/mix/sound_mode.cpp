@@ -14,8 +14,9 @@ SoundMode sound_mode_from_byte(std::uint8_t byte39)
     mode.has_code = (byte39 & MIX_SOUND_UNUSED_BITS) == 0;
     const int rate_bits = byte39 & SOUND_RATE_BITS;
     mode.code = rate_bits | (mode.stereo ? SOUND_STEREO_BIT : 0);
-    // Codes 1 to 4 and 9 to 12 are listed, and 0 for no sound; code 8 is not.
-    mode.known = mode.has_code && (mode.code == 0 || (rate_bits >= 1 && rate_bits <= 4));
+    // The codes with a listed rate (1 to 4 and 9 to 12) are known, and 0 for
+    // no sound; code 8 is not.
+    mode.known = mode.has_code && (mode.code == 0 || sound_rate_hz(byte39) != 0);
     if (mode.known) {
         mode.rate_hz = sound_rate_hz(byte39);
         mode.chip_rate_hz = sound_chip_rate_hz(byte39);
