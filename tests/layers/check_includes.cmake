@@ -9,6 +9,8 @@
 #   core      includes base, core and the freestanding part of mix; only
 #             core/run (the top of the core) includes core/run;
 #   progress  includes base and progress;
+#   options   includes options only (the command line every host program
+#             reads);
 #   disc      includes base, progress and disc: no program, nothing of MIX.
 # The programs include the libraries and their own folder, never another
 # program's: host (tammix), dos (TAMMIX.COM: base, core, the freestanding
@@ -23,7 +25,7 @@ if(NOT SRC)
 endif()
 
 set(mix_freestanding "mix/mix_format.h;mix/mix_layout.h;mix/mix_writer.h")
-set(libraries "base/;codec/;mix/;core/cdrom/;core/movie/;progress/;disc/")
+set(libraries "base/;codec/;mix/;core/cdrom/;core/movie/;progress/;options/;disc/")
 
 set(allowed_base "base/")
 set(allowed_codec "base/;codec/")
@@ -32,6 +34,7 @@ set(allowed_mix "base/;mix/")
 set(allowed_core "base/;core/cdrom/;core/movie/;${mix_freestanding}")
 set(allowed_core_run "base/;core/;${mix_freestanding}")
 set(allowed_progress "base/;progress/")
+set(allowed_options "options/")
 set(allowed_disc "base/;progress/;disc/")
 set(allowed_dos "base/;core/;${mix_freestanding};dos/")
 set(allowed_host "${libraries};core/run/;host/")
@@ -58,6 +61,8 @@ foreach(source ${sources})
     set(allowed ${allowed_core})
   elseif(source MATCHES "^progress/")
     set(allowed ${allowed_progress})
+  elseif(source MATCHES "^options/")
+    set(allowed ${allowed_options})
   elseif(source MATCHES "^disc/")
     set(allowed ${allowed_disc})
   elseif(source MATCHES "^dos/")
