@@ -7,8 +7,8 @@
 #include <stdint.h>
 
 #include "base/work_buffer.h"
-#include "core/mix/mix_format.h"
 #include "core/movie/extract.h"
+#include "mix/mix_format.h"
 
 // Chunk sizes the converter's 32,767-byte work buffer takes whole. A stream
 // is scanned as mono (the converter's default): its audio may reach the mono

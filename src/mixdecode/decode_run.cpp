@@ -16,18 +16,15 @@
 
 #include "codec/adpcm_decoder.h"
 #include "codec/strip_decoder.h"
-#include "core/mix/mix_format.h"
+#include "mix/mix_file.h"
+#include "mix/mix_format.h"
+#include "mix/movie_lengths.h"
 #include "mixdecode/colour.h"
 #include "mixdecode/contact_sheet.h"
-#include "mixdecode/mix_pieces.h"
 #include "mixdecode/output_names.h"
 #include "mixdecode/png_writer.h"
 #include "mixdecode/wav_writer.h"
 #include "mixdecode/y4m_writer.h"
-#include "mixinfo/byte_source.h"
-#include "mixinfo/mix_reader.h"
-#include "mixinfo/movie_lengths.h"
-#include "mixinfo/sound_mode.h"
 #include "progress/progress_line.h"
 
 namespace {
@@ -132,15 +129,14 @@ bool count_totals(MixPieces& m, uint32_t first, uint32_t last, bool stereo, Tota
 // differ by more than a frame, the rate that mends it is told.
 void say_lengths(uint64_t frames, unsigned fps, uint64_t sample_frames, uint32_t rate)
 {
-    const mixinfo::LengthCheck check = mixinfo::compare_lengths(frames, fps, sample_frames, rate);
+    const mix::LengthCheck check = mix::compare_lengths(frames, fps, sample_frames, rate);
     if (!check.differ)
         return;
     std::string mend;
     if (check.agreeing_fps != 0 && check.agreeing_fps != fps)
         mend = "; --fps=" + std::to_string(check.agreeing_fps) + " makes them agree";
     say("the sound lasts %s s and the pictures %s s at %u fps, more than a frame apart%s",
-        mixinfo::format_seconds(sample_frames, rate).c_str(), mixinfo::format_seconds(frames, fps).c_str(), fps,
-        mend.c_str());
+        mix::format_seconds(sample_frames, rate).c_str(), mix::format_seconds(frames, fps).c_str(), fps, mend.c_str());
 }
 
 }  // namespace
@@ -150,37 +146,19 @@ int decode_run(const Options& o)
     const char* path = o.input.c_str();
     // The file is read twice, checked and then decoded, and by offsets: so
     // only a file on disk, opened once for both.
-    mixinfo::FileSource source;
-    if (!source.open(path)) {
-        say("%s: cannot open: %s", path, strerror(errno));
+    MixFile file;
+    std::string why;
+    if (!mix_file_open(file, o.input, why)) {
+        say("%s", why.c_str());
         return EXIT_REFUSED;
     }
-    if (const char* refusal = mixinfo::source_kind_refusal(source.status(), false)) {
-        say("%s: cannot read: %s", path, refusal);
-        return EXIT_REFUSED;
-    }
-    const mixinfo::MixReadResult checked = mixinfo::mix_read(source);
-    if (!checked.read_ok) {
-        say("%s: cannot read: %s", path, strerror(checked.read_errno));
-        return EXIT_REFUSED;
-    }
-    if (!checked.report.valid()) {
-        say("%s: not a valid MIX file: %s", path, checked.report.errors.front().c_str());
-        return EXIT_REFUSED;
-    }
-
-    MixPieces mix;
-    if (!mix_pieces_open(mix, fcntl(source.descriptor(), F_DUPFD_CLOEXEC, 0))) {
-        say("%s: cannot read: %s", path, strerror(errno ? errno : EIO));
-        mix_pieces_close(mix);
-        return EXIT_REFUSED;
-    }
-    const int strips = mix.header[MIX_RAINBOW_OFFSET];
-    const unsigned fps = o.fps != 0 ? o.fps : mix.header[MIX_FPS_OFFSET];
-    const uint8_t sound_byte = mix.header[MIX_SOUND_OFFSET];
-    const bool stereo = (sound_byte & MIX_STEREO_BIT) != 0;
+    MixPieces& mix = file.pieces;
+    const int strips = file.report.rainbow_blocks;
+    const unsigned fps = o.fps != 0 ? o.fps : file.report.fps;
+    const uint8_t sound_byte = file.report.sound_mode;
+    const bool stereo = mix_file_stereo(file);
     const unsigned channels = stereo ? 2 : 1;
-    const uint32_t rate = mixinfo::chip_rate_hz(sound_byte & SOUND_RATE_BITS);
+    const uint32_t rate = sound_chip_rate_hz(sound_byte);
 
     Totals totals;
     const uint32_t last_wanted = o.frames_given ? o.last : UINT32_MAX;
@@ -212,7 +190,7 @@ int decode_run(const Options& o)
         return EXIT_REFUSED;
     }
 
-    const std::string clash = output_clash(o, source.status(), first, last);
+    const std::string clash = output_clash(o, file.status, first, last);
     if (!clash.empty()) {
         say("%s", clash.c_str());
         return EXIT_REFUSED;

@@ -13,16 +13,16 @@
 #include <vector>
 
 #include "codec/adpcm_encoder.h"
-#include "core/mix/mix_format.h"
 #include "interrupts/interrupts.h"
+#include "mix/mix_format.h"
+#include "mix/mix_output.h"
+#include "mix/sound_mode.h"
 #include "mixencode/frame_coder.h"
 #include "mixencode/media_input.h"
-#include "mixencode/mix_output.h"
 #include "mixencode/original_movie.h"
 #include "mixencode/rate_plan.h"
 #include "mixencode/sound_chunks.h"
 #include "mixencode/workers.h"
-#include "mixinfo/sound_mode.h"
 #include "progress/progress_line.h"
 
 namespace {
@@ -127,14 +127,14 @@ bool frames_match(const char* what, const std::string& path, uint32_t theirs, ui
 // The sound mode and its layout from a MIX header's byte 39.
 bool sound_from_byte(uint8_t byte, Settings& s, const std::string& path, bool encoding, std::string& why)
 {
-    const mixinfo::SoundMode mode = mixinfo::sound_mode_from_byte(byte);
+    const mix::SoundMode mode = mix::sound_mode_from_byte(byte);
     s.sound_code = static_cast<uint8_t>(mode.code);
     s.sound.present = mode.code != 0;
     s.sound.stereo = mode.stereo;
     if (s.sound.present && encoding) {
         const unsigned rate = byte & SOUND_RATE_BITS;
         if (!mode.known || rate < ADPCM_RATE_CODE_FIRST || rate > ADPCM_RATE_CODE_LAST) {
-            why = path + ": sound mode " + mixinfo::sound_mode_text(byte) + " gives no rate to encode at";
+            why = path + ": sound mode " + mix::sound_mode_text(byte) + " gives no rate to encode at";
             return false;
         }
         s.sound.rate = adpcm_rate(rate);
@@ -164,8 +164,8 @@ bool settle(const Options& o, const VideoInput& video, Originals& orig, Settings
         if (!sound_from_byte(orig.like.sound_byte, s, o.like, o.sound_from.empty(), why))
             return false;
         if (!o.sound_from.empty() && orig.sound.sound_byte != orig.like.sound_byte) {
-            why = o.sound_from + ": its sound mode " + mixinfo::sound_mode_text(orig.sound.sound_byte) +
-                  " is not --like's " + mixinfo::sound_mode_text(orig.like.sound_byte);
+            why = o.sound_from + ": its sound mode " + mix::sound_mode_text(orig.sound.sound_byte) +
+                  " is not --like's " + mix::sound_mode_text(orig.like.sound_byte);
             return false;
         }
     } else {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "mixdecode/mix_pieces.h"
+#include "mix/mix_file.h"
 
 // Stream bytes are those of the frame records the disc holds: 4 bytes of
 // sizes, the video chunk and the sound chunk of each frame.
@@ -25,7 +25,7 @@ struct OriginalMovie {
     std::vector<uint16_t> sound_bytes;  // frame i's sound chunk, both channels
 };
 
-// Checks the file as mixinfo does and reads its index. False with why
+// Checks the file as mixinfo does (mix_file_open) and reads its index. False with why
 // (a whole line's reason) when it cannot.
 bool original_read(OriginalMovie& movie, const std::string& path, std::string& why);
 
@@ -36,7 +36,7 @@ uint64_t original_sector_bytes(const OriginalMovie& movie);
 // The original's sound pieces, frame by frame, for copying them.
 struct OriginalSound {
     std::string path;
-    MixPieces pieces;
+    MixFile file;
     std::vector<uint8_t> channel[2];
 };
 

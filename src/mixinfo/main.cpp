@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/version.h"
-#include "mixinfo/byte_source.h"
+#include "mix/byte_source.h"
+#include "mix/mix_reader.h"
 #include "mixinfo/escape.h"
-#include "mixinfo/mix_reader.h"
 #include "mixinfo/report_format.h"
 #include "options/command_line.h"
 
@@ -86,23 +86,23 @@ int main(int argc, char** argv)
     }
 
     const std::string shown_path = mixinfo::escape_for_text(path);
-    mixinfo::FileSource file;
+    mix::FileSource file;
     if (!file.open(path)) {
         say(shown_path + ": cannot open: " + std::strerror(errno));
         return 1;
     }
     // A pipe is read as far as the header says the file goes, like a file.
-    if (const char* refusal = mixinfo::source_kind_refusal(file.status(), true)) {
+    if (const char* refusal = mix::source_kind_refusal(file.status(), true)) {
         say(shown_path + ": cannot read: " + refusal);
         return 1;
     }
-    const mixinfo::MixReadResult result = mixinfo::mix_read(file);
+    const mix::MixReadResult result = mix::mix_read(file);
     if (!result.read_ok) {
         say(shown_path + ": cannot read: " + std::strerror(result.read_errno));
         return 1;
     }
 
-    const mixinfo::MixReport& report = result.report;
+    const mix::MixReport& report = result.report;
     const std::string text = json ? mixinfo::format_report_json(report) : mixinfo::format_report_text(report);
     std::fwrite(text.data(), 1, text.size(), stdout);
     if (!finish_output()) {

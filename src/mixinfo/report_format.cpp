@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
+#include "mix/movie_lengths.h"
+#include "mix/sound_mode.h"
 #include "mixinfo/escape.h"
-#include "mixinfo/movie_lengths.h"
-#include "mixinfo/sound_mode.h"
 
 namespace mixinfo {
 namespace {
@@ -39,39 +39,39 @@ struct SoundLength {
     bool has_sound = false;  // a known rate; false for no sound or an unknown code
     std::string seconds;
     bool compared = false;  // the frame rate is known too
-    LengthCheck check;
+    mix::LengthCheck check;
 };
 
-SoundLength sound_length(const MixReport& report)
+SoundLength sound_length(const mix::MixReport& report)
 {
     SoundLength length;
-    const SoundMode mode = sound_mode_from_byte(report.sound_mode);
+    const mix::SoundMode mode = mix::sound_mode_from_byte(report.sound_mode);
     if (!report.header_complete || mode.chip_rate_hz == 0) {
         return length;
     }
-    const std::uint64_t sample_frames = sound_sample_frames(report.audio_bytes, mode.stereo);
+    const std::uint64_t sample_frames = mix::sound_sample_frames(report.audio_bytes, mode.stereo);
     length.has_sound = true;
-    length.seconds = format_seconds(sample_frames, mode.chip_rate_hz);
+    length.seconds = mix::format_seconds(sample_frames, mode.chip_rate_hz);
     if (report.fps != 0) {
         length.compared = true;
-        length.check = compare_lengths(report.frames, report.fps, sample_frames, mode.chip_rate_hz);
+        length.check = mix::compare_lengths(report.frames, report.fps, sample_frames, mode.chip_rate_hz);
     }
     return length;
 }
 
-std::string sound_length_text(const MixReport& report, const SoundLength& length)
+std::string sound_length_text(const mix::MixReport& report, const SoundLength& length)
 {
     if (length.has_sound) {
         return length.seconds + " s";
     }
-    const SoundMode mode = sound_mode_from_byte(report.sound_mode);
+    const mix::SoundMode mode = mix::sound_mode_from_byte(report.sound_mode);
     return report.header_complete && mode.known && mode.code == 0 ? "no sound" : "unknown";
 }
 
 // "sound 10.06 s longer than the pictures; at 15 fps they agree". When the
 // nearest whole rate is the file's own, no FPS mends it, and the line says
 // so rather than name the rate the file already has.
-std::string length_difference_text(const LengthCheck& check, unsigned fps)
+std::string length_difference_text(const mix::LengthCheck& check, unsigned fps)
 {
     std::string text =
         "sound " + check.gap_seconds + " s " + (check.sound_longer ? "longer" : "shorter") + " than the pictures";
@@ -87,10 +87,10 @@ std::string length_difference_text(const LengthCheck& check, unsigned fps)
 
 std::string format_duration(std::uint64_t frames, std::uint8_t fps)
 {
-    return format_seconds(frames, fps);
+    return mix::format_seconds(frames, fps);
 }
 
-std::string format_report_text(const MixReport& report)
+std::string format_report_text(const mix::MixReport& report)
 {
     const bool known = report.header_complete;
     const std::string unknown = "unknown";
@@ -100,7 +100,7 @@ std::string format_report_text(const MixReport& report)
     add_text_line(out, "name:", known ? "\"" + escape_for_text(report.name) + "\"" : unknown);
     add_text_line(out, "rainbow blocks:", known ? number(report.rainbow_blocks) : unknown);
     add_text_line(out, "fps:", known ? number(report.fps) : unknown);
-    add_text_line(out, "sound mode:", known ? sound_mode_text(report.sound_mode) : unknown);
+    add_text_line(out, "sound mode:", known ? mix::sound_mode_text(report.sound_mode) : unknown);
     add_text_line(out, "frames:", number(report.frames));
     add_text_line(out, "video bytes:", number(report.video_bytes));
     add_text_line(out, "audio bytes:", number(report.audio_bytes));
@@ -125,11 +125,11 @@ std::string format_report_text(const MixReport& report)
     return out;
 }
 
-std::string format_report_json(const MixReport& report)
+std::string format_report_json(const mix::MixReport& report)
 {
     const bool known = report.header_complete;
     const std::string null = "null";
-    const SoundMode mode = sound_mode_from_byte(report.sound_mode);
+    const mix::SoundMode mode = mix::sound_mode_from_byte(report.sound_mode);
     const std::string duration = known ? format_duration(report.frames, report.fps) : "";
     const SoundLength length = sound_length(report);
     std::string out = "{\n";

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "mixinfo/mix_report.h"
+#include "mix/mix_report.h"
 
 namespace mixinfo {
 
@@ -16,7 +16,7 @@ namespace mixinfo {
 // empty when fps is 0.
 std::string format_duration(std::uint64_t frames, std::uint8_t fps);
 
-std::string format_report_text(const MixReport& report);
-std::string format_report_json(const MixReport& report);
+std::string format_report_text(const mix::MixReport& report);
+std::string format_report_json(const mix::MixReport& report);
 
 }  // namespace mixinfo

@@ -7,8 +7,8 @@
 
 #include "base/cd_service.h"
 #include "core/cdrom/sector_stream.h"
-#include "core/mix/mix_writer.h"
 #include "core/movie/frame_record.h"
+#include "mix/mix_writer.h"
 
 namespace {
 

@@ -2,15 +2,12 @@
 #include "mixput/new_stream.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <string.h>
 
 #include <algorithm>
 
-#include "core/mix/mix_format.h"
-#include "core/mix/mix_writer.h"
 #include "core/movie/frame_record.h"
-#include "mixinfo/mix_reader.h"
+#include "mix/mix_writer.h"
 
 namespace {
 
@@ -76,15 +73,16 @@ bool join_sound(const NewFrame& frame, bool stereo, std::vector<uint8_t>* chunk,
 bool new_stream_next_frame(NewStream* s, NewFrame* frame, std::string* why)
 {
     MixFrame at;
-    if (!mix_pieces_next(s->pieces, at)) {
+    if (!mix_pieces_next(s->file.pieces, at)) {
         *why = errno != 0 ? read_failure(s->path) : s->path + ": its index ends early";
         return false;
     }
     frame->video.resize(at.video_size);
-    bool ok = mix_pieces_read(s->pieces, at.video_offset, at.video_size, frame->video.data());
+    bool ok = mix_pieces_read(s->file.pieces, at.video_offset, at.video_size, frame->video.data());
     for (int channel = 0; channel < 2 && ok; channel++) {
         frame->sound[channel].resize(at.sound_size[channel]);
-        ok = mix_pieces_read(s->pieces, at.sound_offset[channel], at.sound_size[channel], frame->sound[channel].data());
+        ok = mix_pieces_read(s->file.pieces, at.sound_offset[channel], at.sound_size[channel],
+                             frame->sound[channel].data());
     }
     if (!ok) {
         *why = read_failure(s->path);
@@ -95,34 +93,15 @@ bool new_stream_next_frame(NewStream* s, NewFrame* frame, std::string* why)
 bool new_stream_open(NewStream* s, const std::string& path, std::string* why)
 {
     s->path = path;
-    mixinfo::FileSource source;
-    if (!source.open(path.c_str())) {
-        *why = path + ": cannot open: " + strerror(errno);
+    if (!mix_file_open(s->file, path, *why)) {
         return false;
     }
-    if (const char* refusal = mixinfo::source_kind_refusal(source.status(), false)) {
-        *why = path + ": cannot read: " + refusal;
-        return false;
-    }
-    const mixinfo::MixReadResult checked = mixinfo::mix_read(source);
-    if (!checked.read_ok) {
-        *why = path + ": cannot read: " + strerror(checked.read_errno);
-        return false;
-    }
-    if (!checked.report.valid()) {
-        *why = path + ": not a valid MIX file: " + checked.report.errors.front();
-        return false;
-    }
-    if (checked.report.frames == 0) {
+    if (s->file.report.frames == 0) {
         *why = path + ": the movie has no frames";
         return false;
     }
-    if (!mix_pieces_open(s->pieces, fcntl(source.descriptor(), F_DUPFD_CLOEXEC, 0))) {
-        *why = read_failure(path);
-        return false;
-    }
-    s->stereo = (s->pieces.header[MIX_SOUND_OFFSET] & MIX_STEREO_BIT) != 0;
-    s->frames = static_cast<uint32_t>(checked.report.frames);
+    s->stereo = mix_file_stereo(s->file);
+    s->frames = static_cast<uint32_t>(s->file.report.frames);
     s->bytes = 0;
     s->audio_bytes = 0;
     NewFrame frame;
@@ -150,12 +129,12 @@ bool new_stream_open(NewStream* s, const std::string& path, std::string* why)
 
 void new_stream_close(NewStream* s)
 {
-    mix_pieces_close(s->pieces);
+    mix_file_close(s->file);
 }
 
 void new_stream_rewind(NewStream* s)
 {
-    mix_pieces_rewind(s->pieces);
+    mix_pieces_rewind(s->file.pieces);
     s->record.clear();
     s->record_taken = 0;
     s->records_made = 0;

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "mixdecode/mix_pieces.h"
+#include "mix/mix_file.h"
 
 struct NewStream {
     std::string path;
-    MixPieces pieces;
+    MixFile file;
     bool stereo = false;
     uint32_t frames = 0;
     uint64_t bytes = 0;        // of all frame records

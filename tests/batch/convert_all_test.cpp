@@ -67,7 +67,7 @@ const DiscCase DISCS[] = {
      {},
      4,
      // 32,767 bytes a frame of mono sound last over 4 s: FPS 1 comes nearest.
-     "tammix: at FPS 1 the pictures last 8.00 s and the mono sound (15780 Hz, code 3) 33.22 s: "
+     "tammix: at FPS 1 the pictures last 8.00 s and the mono sound (15734 Hz, code 3) 33.32 s: "
      "no FPS from 1 to 255 makes them agree for mono sound\n"},
     {"a file per track, Mode 2, audio after the data",
      {"--format=split", "--mode=mode2", "--data-sectors=1200", "--tail-audio=50", "--movie=at=30,frames=20",

@@ -106,8 +106,9 @@ TEST(Json, ScanFactsAreThoseOfTheTable)
     EXPECT_NE(text.out.find("\n" + member(stereo, "notes").items[0].text + "\n"), std::string::npos);
     EXPECT_EQ(number(member(stereo, "audio_bytes"), "min"), 1052);
     // The rate of the command, which proposes mono: 1,052 bytes a frame
-    // last 1/7.5 s; the note's stereo command gives 15.
-    EXPECT_EQ(number(stereo, "fps"), 8);
+    // last 1/7.48 s at the chip's 15,734 Hz; the note's stereo command
+    // gives the converter's estimate, 15.
+    EXPECT_EQ(number(stereo, "fps"), 7);
     const JsonValue& silent = candidates.items[2];
     EXPECT_EQ(member(silent, "fps").type, JsonValue::NUL);
     EXPECT_EQ(number(silent, "first_audio_bytes"), 0);

@@ -116,7 +116,9 @@ uint8_t expected_fps(int a)
 
 int64_t model_rate_hz(int sound_mode)
 {
-    static const int64_t rates[8] = {0, 3945, 7890, 15780, 31560, 0, 0, 0};
+    // The chip's 4,500,000 / 143 Hz halved for each code below 4, to the
+    // nearest hertz.
+    static const int64_t rates[8] = {0, 3934, 7867, 15734, 31469, 0, 0, 0};
     return rates[sound_mode & 7];
 }
 

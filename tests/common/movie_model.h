@@ -26,8 +26,9 @@ uint8_t count_segments(const std::vector<uint8_t>& chunk);
 uint8_t expected_fps(int first_audio_size);
 // Pictures against sound, straight from the lengths in 64-bit whole
 // numbers: frames / fps seconds of pictures; sound of `bytes` audio bytes
-// (two samples a mono byte, one sample pair a stereo byte) at the rate of
-// the sampling-rate code, 0 for code 0 and unlisted codes.
+// (two samples a mono byte, one sample pair a stereo byte) at the rate the
+// sound chip plays the sampling-rate code at, 0 for code 0 and unlisted
+// codes.
 int64_t model_rate_hz(int sound_mode);
 int64_t model_samples(int64_t bytes, int sound_mode);
 // Whether they differ by more than one frame's time (1 / fps).

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "base/work_buffer.h"
-#include "core/mix/mix_writer.h"
 #include "fake_platform.h"
+#include "mix/mix_writer.h"
 #include "movie_model.h"
 
 namespace {

@@ -25,11 +25,12 @@ TEST(Pace, KnownMovies)
         {300, 300 * 526, 3, 15, 15, false},
         {300, 300 * 526, 11, 30, 30, false},
         {300, 300 * 1052, 11, 15, 15, false},
-        // 7.5 rounds to 8; within a frame for a short movie only.
-        {8, 8 * 1052, 3, 8, 8, false},
-        {300, 300 * 1052, 3, 8, 8, true},
+        // At the chip's 15,734 Hz the listed rate's 7.5 is 7.48 and rounds to
+        // 7; 8 is within a frame for a short movie only.
+        {8, 8 * 1052, 3, 7, 8, false},
+        {300, 300 * 1052, 3, 7, 8, true},
         // The other rates.
-        {90, 90 * 263, 1, 8, 8, true},
+        {90, 90 * 263, 1, 7, 8, true},
         {90, 90 * 263, 9, 15, 15, false},
         {90, 90 * 526, 4, 30, 30, false},
         {90, 90 * 526, 12, 60, 30, true},

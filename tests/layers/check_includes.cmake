@@ -1,84 +1,92 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Every include of the product's sources points down or sideways, never up:
+# Every include of the product's sources points down or sideways, never
+# up. The libraries, from the bottom up:
 #   base      includes base only (it is beneath everything);
 #   codec     includes base and codec (it knows nothing of files or MIX);
-#   core      includes base and core; only core/run (the top of the core)
-#             includes core/run;
-#   dos       includes base, core and dos;
-#   mixinfo   includes base, the core's MIX format and mixinfo;
-#   mixdecode includes base, the core's MIX format, codec, mixinfo,
-#             mixdecode and progress;
+#   mix       includes base, mix and interrupts (a MIX file written under a
+#             temporary name is one a signal deletes); its freestanding part
+#             (the format, the layout and the converter's writer, built for
+#             DOS too) includes base and that part only;
+#   core      includes base, core and the freestanding part of mix; only
+#             core/run (the top of the core) includes core/run;
 #   progress  includes base and progress;
 #   options   includes options only (the command line every host program
-#             reads; every one of them may include it);
+#             reads);
 #   disc      includes base, progress and disc: no program, nothing of MIX;
-#   find      includes base, core, disc, codec and find: streams found on a
-#             disc by their structure, for the scan and mixput;
-#   interrupts includes interrupts only (what a signal does to a run);
-#   host      includes base, core, progress, disc, find, interrupts, host and
-#             mixinfo's reader (a batch checks the MIX files it finds
-#             before it skips them);
-#   mixencode includes base, the core's MIX format and layout, codec,
-#             mixinfo, mixdecode's piece reader, progress, interrupts and
-#             mixencode;
-#   mixput    includes base, core, progress, disc, find, interrupts, the
-#             host's CD-ROM operations, mixinfo, mixdecode's MIX pieces and
-#             mixput.
-# and inside disc, only the table of formats includes a format's folder.
+#   find      includes base, the core's movie and CD-ROM parts, the
+#             freestanding part of mix, disc, codec and find: streams found
+#             on a disc by their structure, for the scan and mixput;
+#   interrupts includes interrupts only (what a signal does to a run of
+#             every program that writes).
+# The programs include the libraries and their own folder, never another
+# program's: host (tammix), dos (TAMMIX.COM: base, core, the freestanding
+# part of mix), mixinfo, mixdecode, mixencode and mixput. The one exception
+# is mixput's use of the host's CD-ROM operations (host/cdrom_service.h),
+# until the core reads sectors through an interface handed to it.
+# And inside disc, only the table of formats includes a format's folder.
 # Run as: cmake -DSRC=<the src folder> -P check_includes.cmake
+cmake_policy(SET CMP0057 NEW)
 if(NOT SRC)
   message(FATAL_ERROR "give -DSRC=<the src folder>")
 endif()
 
+set(mix_freestanding "mix/mix_format.h;mix/mix_layout.h;mix/mix_writer.h")
+set(libraries "base/;codec/;mix/;core/cdrom/;core/movie/;progress/;options/;disc/;find/;interrupts/")
+
 set(allowed_base "base/")
 set(allowed_codec "base/;codec/")
-set(allowed_core "base/;core/cdrom/;core/movie/;core/mix/")
-set(allowed_core_run "base/;core/")
-set(allowed_dos "base/;core/;dos/")
-set(allowed_mixinfo "base/;core/mix/mix_format.h;options/;mixinfo/")
-set(allowed_mixdecode "base/;core/mix/mix_format.h;options/;codec/;mixinfo/;mixdecode/;progress/")
+set(allowed_mix_freestanding "base/;${mix_freestanding}")
+set(allowed_mix "base/;mix/;interrupts/")
+set(allowed_core "base/;core/cdrom/;core/movie/;${mix_freestanding}")
+set(allowed_core_run "base/;core/;${mix_freestanding}")
 set(allowed_progress "base/;progress/")
 set(allowed_options "options/")
 set(allowed_disc "base/;progress/;disc/")
-set(allowed_find "base/;core/;disc/;codec/;find/")
+set(allowed_find "base/;core/cdrom/;core/movie/;${mix_freestanding};disc/;codec/;find/")
 set(allowed_interrupts "interrupts/")
-set(allowed_host "base/;options/;core/;progress/;disc/;find/;interrupts/;host/;mixinfo/mix_reader.h;mixinfo/byte_source.h")
-set(allowed_mixput
-    "base/;options/;core/;progress/;disc/;find/;interrupts/;host/cdrom_service.h;mixinfo/;mixdecode/mix_pieces.h;mixput/")
-set(allowed_mixencode
-    "base/;core/mix/mix_format.h;core/mix/mix_layout.h;codec/;mixinfo/;mixdecode/mix_pieces.h;progress/;interrupts/;mixencode/;options/")
+set(allowed_dos "base/;core/;${mix_freestanding};dos/")
+set(allowed_host "${libraries};core/run/;host/")
+set(allowed_mixinfo "${libraries};mixinfo/")
+set(allowed_mixdecode "${libraries};mixdecode/")
+set(allowed_mixencode "${libraries};mixencode/")
+set(allowed_mixput "${libraries};mixput/;host/cdrom_service.h")
 
 file(GLOB_RECURSE sources RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp ${SRC}/*.in)
 set(broken "")
 foreach(source ${sources})
+  string(REGEX REPLACE "\\.(h|cpp)$" ".h" as_header "${source}")
   if(source MATCHES "^base/")
     set(allowed ${allowed_base})
   elseif(source MATCHES "^codec/")
     set(allowed ${allowed_codec})
+  elseif(as_header IN_LIST mix_freestanding)
+    set(allowed ${allowed_mix_freestanding})
+  elseif(source MATCHES "^mix/")
+    set(allowed ${allowed_mix})
   elseif(source MATCHES "^core/run/")
     set(allowed ${allowed_core_run})
   elseif(source MATCHES "^core/")
     set(allowed ${allowed_core})
-  elseif(source MATCHES "^dos/")
-    set(allowed ${allowed_dos})
-  elseif(source MATCHES "^mixinfo/")
-    set(allowed ${allowed_mixinfo})
-  elseif(source MATCHES "^mixdecode/")
-    set(allowed ${allowed_mixdecode})
   elseif(source MATCHES "^progress/")
     set(allowed ${allowed_progress})
   elseif(source MATCHES "^options/")
     set(allowed ${allowed_options})
   elseif(source MATCHES "^disc/")
     set(allowed ${allowed_disc})
-  elseif(source MATCHES "^interrupts/")
-    set(allowed ${allowed_interrupts})
-  elseif(source MATCHES "^mixencode/")
-    set(allowed ${allowed_mixencode})
   elseif(source MATCHES "^find/")
     set(allowed ${allowed_find})
+  elseif(source MATCHES "^interrupts/")
+    set(allowed ${allowed_interrupts})
+  elseif(source MATCHES "^dos/")
+    set(allowed ${allowed_dos})
   elseif(source MATCHES "^host/")
     set(allowed ${allowed_host})
+  elseif(source MATCHES "^mixinfo/")
+    set(allowed ${allowed_mixinfo})
+  elseif(source MATCHES "^mixdecode/")
+    set(allowed ${allowed_mixdecode})
+  elseif(source MATCHES "^mixencode/")
+    set(allowed ${allowed_mixencode})
   elseif(source MATCHES "^mixput/")
     set(allowed ${allowed_mixput})
   else()

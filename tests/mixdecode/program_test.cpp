@@ -398,7 +398,8 @@ TEST_P(Lengths, AreToldAsFfprobeReadsThem)
     ASSERT_EQ(enc.status, 0) << enc.err;
     std::vector<std::string> conv = {TAMMIX_BIN, "--cdrom=movie.iso", "OUT.MIX", "0", "30"};
     conv.insert(conv.end(), c.fps_and_code.begin(), c.fps_and_code.end());
-    ASSERT_EQ(run_process(conv, folder.path()).status, 0);
+    const ProcessResult converted = run_process(conv, folder.path());
+    ASSERT_EQ(converted.status, 0);
     const std::string report = run_process({MIXINFO_BIN, "OUT.MIX"}, folder.path()).out;
 
     ProcessResult run = decode(folder, {"OUT.MIX", "--y4m=out.y4m", "--wav=out.wav"});
@@ -408,6 +409,15 @@ TEST_P(Lengths, AreToldAsFfprobeReadsThem)
     EXPECT_NEAR(report_seconds(report, "sound length:"), probe_seconds(folder, "out.wav"), 0.006) << report;
     const bool differ = *c.note != '\0';
     EXPECT_EQ(report.find("\nlengths differ: ") != std::string::npos, differ) << report;
+    // tammix's note on the frame rate gives the sound the length mixinfo
+    // and ffprobe give it: at 15,780 Hz it would be 2.00 s.
+    if (differ) {
+        const size_t at = report.find("\nsound length:   ");
+        ASSERT_NE(at, std::string::npos) << report;
+        const std::string seconds = report.substr(at + 17, report.find('\n', at + 1) - at - 17);
+        EXPECT_NE(converted.err.find("sound (15734 Hz, code 3) " + seconds + ": "), std::string::npos)
+            << converted.err << report;
+    }
 
     const std::string fps = std::to_string(c.agreeing_fps);
     const std::vector<unsigned char> mix = read_file(folder / "OUT.MIX");

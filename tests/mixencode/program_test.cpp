@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "mixdecode/mix_pieces.h"
+#include "mix/mix_pieces.h"
 #include "process.h"
 #include "test_content.h"
 

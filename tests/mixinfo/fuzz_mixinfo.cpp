@@ -5,16 +5,16 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "mixinfo/mix_reader.h"
+#include "mix/mix_reader.h"
 #include "mixinfo/report_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    mixinfo::MemorySource source(data, size);
-    const mixinfo::MixReadResult result = mixinfo::mix_read(source);
+    mix::MemorySource source(data, size);
+    const mix::MixReadResult result = mix::mix_read(source);
     if (!result.read_ok)
         __builtin_trap();  // memory never fails to read
-    const mixinfo::MixReport& report = result.report;
+    const mix::MixReport& report = result.report;
     if (report.file_bytes != size)
         __builtin_trap();
     const std::string text = mixinfo::format_report_text(report);

@@ -4,39 +4,21 @@
 #include <gtest/gtest.h>
 
 #include "json_check.h"
-#include "mixinfo/mix_reader.h"
-#include "mixinfo/movie_lengths.h"
+#include "mix/mix_reader.h"
+#include "mix/movie_lengths.h"
 #include "mixinfo/report_format.h"
-#include "mixinfo/sound_mode.h"
 #include "test_mix_writer.h"
 
 namespace {
 
-mixinfo::MixReport read_movie(const TestMovie& movie, std::size_t keep_bytes = SIZE_MAX)
+mix::MixReport read_movie(const TestMovie& movie, std::size_t keep_bytes = SIZE_MAX)
 {
     std::vector<std::uint8_t> file = write_test_mix(movie);
     if (keep_bytes < file.size()) {
         file.resize(keep_bytes);
     }
-    mixinfo::MemorySource source(file.data(), file.size());
-    return mixinfo::mix_read(source).report;
-}
-
-TEST(SoundMode, ByteShownAsCodeRateAndChannels)
-{
-    const struct {
-        std::uint8_t byte;
-        const char* text;
-    } cases[] = {
-        {0x00, "0x00 (code 0: no sound)"},           {0x01, "0x01 (code 1: 3945 Hz mono)"},
-        {0x03, "0x03 (code 3: 15780 Hz mono)"},      {0x82, "0x82 (code 10: 7890 Hz stereo)"},
-        {0x84, "0x84 (code 12: 31560 Hz stereo)"},   {0x80, "0x80 (code 8: unknown rate, stereo)"},
-        {0x05, "0x05 (code 5: unknown rate, mono)"}, {0x87, "0x87 (code 15: unknown rate, stereo)"},
-        {0x48, "0x48 (no such code, mono)"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(mixinfo::sound_mode_text(c.byte), c.text);
-    }
+    mix::MemorySource source(file.data(), file.size());
+    return mix::mix_read(source).report;
 }
 
 TEST(Duration, TwoDecimalsRoundedHalfUp)
@@ -216,26 +198,12 @@ TEST(TextReport, SoundLengthAndWhetherThePicturesAgree)
     }
 }
 
-TEST(MovieLengths, MoreThanOneFramesTimeApartDiffers)
-{
-    // 30 frames at 30 fps against 1 s of sound at 15734 Hz, give or take.
-    EXPECT_FALSE(mixinfo::compare_lengths(30, 30, 15734 + 15734 / 30, 15734).differ);
-    EXPECT_TRUE(mixinfo::compare_lengths(30, 30, 15734 + 15734 / 30 + 1, 15734).differ);
-    EXPECT_FALSE(mixinfo::compare_lengths(30, 30, 15734 - 15734 / 30, 15734).differ);
-    EXPECT_TRUE(mixinfo::compare_lengths(30, 30, 15734 - 15734 / 30 - 1, 15734).differ);
-    EXPECT_EQ(mixinfo::compare_lengths(30, 30, 0, 15734).agreeing_fps, 0u);
-    EXPECT_EQ(mixinfo::compare_lengths(4000000000u, 1, 1, 31469).agreeing_fps, 0u);
-    EXPECT_EQ(mixinfo::chip_rate_hz(1), 3934u);
-    EXPECT_EQ(mixinfo::chip_rate_hz(4), 31469u);
-    EXPECT_EQ(mixinfo::chip_rate_hz(5), 0u);
-}
-
 TEST(Report, FramesWithoutVideoAreCountedNotBroken)
 {
     TestMovie m = movie_of(3, 15, 5, 526);
     m.frames[2].video_bytes = 0;
     m.frames[4].video_bytes = 0;
-    const mixinfo::MixReport report = read_movie(m);
+    const mix::MixReport report = read_movie(m);
     EXPECT_TRUE(report.valid()) << report.errors.front();
     const std::string text = mixinfo::format_report_text(report);
     EXPECT_EQ(line_of(text, "without video:"), "without video:  2 frames, from frame 2") << text;

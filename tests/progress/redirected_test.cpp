@@ -25,7 +25,7 @@ TEST(ProgressRedirected, AddsNothingToEitherStream)
         run_process({TAMMIX_BIN, "--cdrom=disc.cue", "OUT.MIX", std::to_string(block), "400"}, folder.path());
     EXPECT_EQ(run.status, 0) << run.out;
     // Only the note that the estimated rate does not fit the mono sound.
-    EXPECT_EQ(run.err, "tammix: at FPS 30 the pictures last 13.33 s and the mono sound (15780 Hz, code 3) 26.67 s: "
+    EXPECT_EQ(run.err, "tammix: at FPS 30 the pictures last 13.33 s and the mono sound (15734 Hz, code 3) 26.74 s: "
                        "for mono sound give FPS 15\n");
     std::regex own_lines("start=1 end=2 total=[0-9]+\n" + std::to_string(block) +
                          "\nCD-ROM analyzing & extracting\\.\\.\\.\n"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "disc_copy_check.h"
-#include "mixdecode/mix_pieces.h"
+#include "mix/mix_pieces.h"
 #include "programs.h"
 #include "test_card.h"
 

@@ -85,9 +85,10 @@ TEST(ScanDisc, ListsEveryMovieOfAMixedDiscAndNothingElse)
     ASSERT_EQ(rows.size(), 6u);
 
     // The rates at which the pictures last as long as the sound in mono:
-    // 15,780 Hz over two samples a byte of 526, 1,052 (7.5), 2,104 (3.75),
-    // 263 and 4,208 (1.875) bytes a frame; no sound: no rate to estimate.
-    const std::vector<std::string> extras[] = {{"15"}, {"8"}, {"4"}, {"30"}, {"2"}, {"30", "0"}};
+    // the chip's 15,734 Hz over two samples a byte of 526 (14.96), 1,052
+    // (7.48), 2,104 (3.74), 263 and 4,208 (1.87) bytes a frame; no sound: no
+    // rate to estimate.
+    const std::vector<std::string> extras[] = {{"15"}, {"7"}, {"4"}, {"30"}, {"2"}, {"30", "0"}};
     for (size_t i = 0; i < rows.size(); ++i) {
         std::string file = "MOVIE" + std::to_string(i + 1) + ".MIX";
         expect_same_mix(folder, "disc.cue", rows[i].command, file, disc.movies[i], extras[i]);

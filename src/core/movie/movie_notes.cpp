@@ -2,8 +2,8 @@
 #include "core/movie/movie_notes.h"
 
 #include "base/sys.h"
-#include "core/mix/mix_format.h"
 #include "core/movie/pace.h"
+#include "mix/mix_format.h"
 
 void note_pace(uint32_t frames, uint8_t sound_mode, uint8_t fps)
 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/movie/pace.h"
 
-#include "core/mix/mix_format.h"
+#include "mix/mix_format.h"
 
 // Mono sound holds two samples a byte, stereo one sample pair a byte.
 static uint32_t samples_of(uint32_t audio_bytes, uint8_t sound_mode)
@@ -11,7 +11,7 @@ static uint32_t samples_of(uint32_t audio_bytes, uint8_t sound_mode)
 
 uint32_t pace_matching_fps(uint32_t frames, uint32_t audio_bytes, uint8_t sound_mode)
 {
-    const uint32_t rate = sound_rate_hz(sound_mode);
+    const uint32_t rate = sound_chip_rate_hz(sound_mode);
     const uint32_t samples = samples_of(audio_bytes, sound_mode);
     if (rate == 0 || samples == 0) {
         return 0;
@@ -23,7 +23,7 @@ uint32_t pace_matching_fps(uint32_t frames, uint32_t audio_bytes, uint8_t sound_
 
 bool pace_disagrees(uint32_t frames, uint32_t audio_bytes, uint8_t sound_mode, uint32_t fps)
 {
-    const uint32_t rate = sound_rate_hz(sound_mode);
+    const uint32_t rate = sound_chip_rate_hz(sound_mode);
     const uint32_t samples = samples_of(audio_bytes, sound_mode);
     if (rate == 0 || samples == 0) {
         return false;

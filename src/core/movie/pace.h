@@ -2,9 +2,10 @@
 // Whether a movie's pictures and its sound last as long as each other. The
 // pictures of `frames` frames last frames / fps seconds; the sound of
 // `audio_bytes` bytes (as the MIX file holds them) lasts samples / rate,
-// where a mono byte holds two samples and a stereo byte one sample pair
-// (sound_rate_hz). Whole numbers only: frames is at most MAX_TOTAL_FRAMES
-// and audio_bytes at most 65,535 a frame, so every product fits 32 bits.
+// where a mono byte holds two samples and a stereo byte one sample pair,
+// at the rate the sound chip plays (sound_chip_rate_hz). Whole numbers
+// only: frames is at most MAX_TOTAL_FRAMES and audio_bytes at most 65,535
+// a frame, so every product fits 32 bits.
 #pragma once
 
 #include <stdint.h>

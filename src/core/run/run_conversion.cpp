@@ -5,13 +5,13 @@
 #include "base/sys.h"
 #include "core/cdrom/drive_check.h"
 #include "core/cdrom/sector_stream.h"
-#include "core/mix/mix_writer.h"
 #include "core/movie/extract.h"
 #include "core/movie/fps.h"
 #include "core/movie/movie_notes.h"
 #include "core/movie/rainbow.h"
 #include "core/movie/temp_files.h"
 #include "core/run/command_line.h"
+#include "mix/mix_writer.h"
 
 // The output must not be one of the temporary files: writing it would
 // destroy the extracted chunks it is made from.

@@ -4,17 +4,17 @@
 #include <string.h>
 #include <sys/stat.h>
 
-#include "mixinfo/byte_source.h"
-#include "mixinfo/mix_reader.h"
+#include "mix/byte_source.h"
+#include "mix/mix_reader.h"
 
 std::string why_not_a_mix(const std::string& file)
 {
     struct stat info;
-    mixinfo::FileSource source;
+    mix::FileSource source;
     if (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !source.open(file.c_str())) {
         return std::string();
     }
-    const mixinfo::MixReadResult result = mixinfo::mix_read(source);
+    const mix::MixReadResult result = mix::mix_read(source);
     if (!result.read_ok) {
         return std::string("it cannot be read: ") + strerror(result.read_errno);
     }

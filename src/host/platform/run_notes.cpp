@@ -4,14 +4,14 @@
 #include <stdio.h>
 
 #include "base/sys.h"
-#include "core/mix/mix_format.h"
+#include "mix/mix_format.h"
 #include "progress/progress_line.h"
 
 void sys_note_pace(uint32_t frames, uint32_t audio_bytes, uint8_t sound_mode, uint8_t fps, uint32_t matching_fps)
 {
     const bool stereo = sound_mode_is_stereo(sound_mode);
     const char* channels = stereo ? "stereo" : "mono";
-    const unsigned rate = static_cast<unsigned>(sound_rate_hz(sound_mode));
+    const unsigned rate = static_cast<unsigned>(sound_chip_rate_hz(sound_mode));
     const double samples = stereo ? audio_bytes : 2.0 * audio_bytes;
     char pictures[48] = "no length";
     if (fps != 0) {

@@ -1,35 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mixinfo/sound_mode.h"
+#include "mix/sound_mode.h"
 
 #include <cstdio>
 
-#include "core/mix/mix_format.h"
+#include "mix/mix_format.h"
 
-namespace mixinfo {
-
-std::uint32_t chip_rate_hz(int rate_bits)
-{
-    // 4,500,000 / 143 Hz divided by 8, 4, 2, 1.
-    if (rate_bits < 1 || rate_bits > 4) {
-        return 0;
-    }
-    const std::uint64_t divisor = std::uint64_t{143} << (4 - rate_bits);
-    return static_cast<std::uint32_t>((4500000 + divisor / 2) / divisor);
-}
+namespace mix {
 
 SoundMode sound_mode_from_byte(std::uint8_t byte39)
 {
-    static const std::uint32_t rates[] = {0, 3945, 7890, 15780, 31560};
     SoundMode mode;
     mode.stereo = (byte39 & MIX_STEREO_BIT) != 0;
     mode.has_code = (byte39 & MIX_SOUND_UNUSED_BITS) == 0;
     const int rate_bits = byte39 & SOUND_RATE_BITS;
     mode.code = rate_bits | (mode.stereo ? SOUND_STEREO_BIT : 0);
-    // Codes 1 to 4 and 9 to 12 are listed, and 0 for no sound; code 8 is not.
-    mode.known = mode.has_code && (mode.code == 0 || (rate_bits >= 1 && rate_bits <= 4));
+    // The codes with a listed rate (1 to 4 and 9 to 12) are known, and 0 for
+    // no sound; code 8 is not.
+    mode.known = mode.has_code && (mode.code == 0 || sound_rate_hz(byte39) != 0);
     if (mode.known) {
-        mode.rate_hz = rates[rate_bits];
-        mode.chip_rate_hz = chip_rate_hz(rate_bits);
+        mode.rate_hz = sound_rate_hz(byte39);
+        mode.chip_rate_hz = sound_chip_rate_hz(byte39);
     }
     return mode;
 }
@@ -52,4 +42,4 @@ std::string sound_mode_text(std::uint8_t byte39)
     return text;
 }
 
-}  // namespace mixinfo
+}  // namespace mix

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mixdecode/mix_pieces.h"
+#include "mix/mix_pieces.h"
 
 #include <errno.h>
 #include <unistd.h>
 
 #include "base/byte_order.h"
-#include "core/mix/mix_format.h"
+#include "mix/mix_format.h"
 
 namespace {
 
@@ -41,12 +41,13 @@ bool mix_pieces_open(MixPieces& m, int fd)
     m.fd = fd;
     if (m.fd < 0)
         return false;
-    if (!mix_pieces_read(m, 0, MIX_HEADER_SIZE, m.header)) {
+    uint8_t header[MIX_HEADER_SIZE];
+    if (!mix_pieces_read(m, 0, MIX_HEADER_SIZE, header)) {
         if (errno == 0)
             errno = EIO;
         return false;
     }
-    m.data_offset = static_cast<uint64_t>(MIX_BLOCK_SIZE) * get_le32(m.header + MIX_HEADER_BLOCKS_OFFSET);
+    m.data_offset = static_cast<uint64_t>(MIX_BLOCK_SIZE) * get_le32(header + MIX_HEADER_BLOCKS_OFFSET);
     mix_pieces_rewind(m);
     return true;
 }

@@ -3,10 +3,10 @@
 // format. Only counters are kept, so the file may be of any size.
 #pragma once
 
-#include "mixinfo/byte_source.h"
-#include "mixinfo/mix_report.h"
+#include "mix/byte_source.h"
+#include "mix/mix_report.h"
 
-namespace mixinfo {
+namespace mix {
 
 struct MixReadResult {
     // False when the source failed to deliver its bytes; read_errno says why
@@ -19,4 +19,4 @@ struct MixReadResult {
 
 MixReadResult mix_read(ByteSource& source);
 
-}  // namespace mixinfo
+}  // namespace mix

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace mixinfo {
+namespace mix {
 
 // count / per_second in seconds with two decimals, rounded half up ("0.13");
 // empty when per_second is 0.
@@ -30,4 +30,4 @@ struct LengthCheck {
 // Compares frames at fps with sample_frames at rate_hz; both rates above 0.
 LengthCheck compare_lengths(std::uint64_t frames, unsigned fps, std::uint64_t sample_frames, std::uint32_t rate_hz);
 
-}  // namespace mixinfo
+}  // namespace mix

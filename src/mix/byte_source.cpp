@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mixinfo/byte_source.h"
+#include "mix/byte_source.h"
 
 #include <cerrno>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace mixinfo {
+namespace mix {
 
 bool ByteSource::known_size(std::uint64_t&) const
 {
@@ -107,4 +107,4 @@ const char* source_kind_refusal(const struct stat& status, bool pipes_allowed)
     return "not a file";
 }
 
-}  // namespace mixinfo
+}  // namespace mix

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace mixinfo {
+namespace mix {
 
 class ByteSource {
 public:
@@ -61,4 +61,4 @@ private:
 // file, and for a pipe when pipes_allowed.
 const char* source_kind_refusal(const struct stat& status, bool pipes_allowed);
 
-}  // namespace mixinfo
+}  // namespace mix

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mixinfo/mix_kind.h"
+#include "mix/mix_kind.h"
 
-#include "core/mix/mix_format.h"
+#include "mix/mix_format.h"
 
-namespace mixinfo {
+namespace mix {
 
 const char* mix_kind_name(std::uint16_t kind)
 {
@@ -19,4 +19,4 @@ const char* mix_kind_name(std::uint16_t kind)
     }
 }
 
-}  // namespace mixinfo
+}  // namespace mix

@@ -55,14 +55,29 @@ inline bool sound_mode_is_stereo(uint8_t sound_mode)
     return (sound_mode & SOUND_STEREO_BIT) != 0;
 }
 
-// The sampling rate in Hz of the rate bits: 1 to 4 give 3945, 7890, 15780
-// and 31560; 0 (no sound) and the unlisted 5 to 7 give 0. The sound is
+// The sampling rate in Hz the command line lists for the rate bits: 1 to 4
+// give 3945, 7890, 15780 and 31560; 0 (no sound) and the unlisted 5 to 7
+// give 0. It names the code; the sound does not play at it. The sound is
 // 4-bit ADPCM: a mono byte holds two samples, a stereo byte (of the chunk,
 // both channels together) one sample pair.
 inline uint32_t sound_rate_hz(uint8_t sound_mode)
 {
     const uint32_t bits = sound_mode & SOUND_RATE_BITS;
     return bits >= 1 && bits <= 4 ? 3945u << (bits - 1) : 0;
+}
+
+// The rate the sound chip plays the rate bits at, to the nearest hertz:
+// 4,500,000 / 143 Hz for bits 4, halved for each one below (3934, 7867,
+// 15734 and 31469 Hz for the listed 3945 to 31560); 0 where sound_rate_hz
+// is 0. Every length of sound is counted at this rate, as a player plays
+// it. Works on the code and on header byte 39 alike.
+inline uint32_t sound_chip_rate_hz(uint8_t sound_mode)
+{
+    if (sound_rate_hz(sound_mode) == 0) {
+        return 0;
+    }
+    const uint32_t divisor = 143u << (4 - (sound_mode & SOUND_RATE_BITS));
+    return (4500000u + divisor / 2) / divisor;
 }
 
 inline uint8_t mix_sound_mode_byte(uint8_t sound_mode)

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mixinfo/movie_lengths.h"
+#include "mix/movie_lengths.h"
 
 #include <cinttypes>
 #include <cstdio>
 
-namespace mixinfo {
+namespace mix {
 namespace {
 
 // Products of counts from a file, which 64 bits may not hold.
@@ -49,4 +49,4 @@ LengthCheck compare_lengths(std::uint64_t frames, unsigned fps, std::uint64_t sa
     return check;
 }
 
-}  // namespace mixinfo
+}  // namespace mix

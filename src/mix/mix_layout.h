@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The parts of writing a MIX file that need nothing but numbers: the sizes
-// of its areas, its header and each frame's index entries. The converter's
-// writer and the host's encoder both build their files from these.
+// of its areas, its header and each frame's index entries. Both writers,
+// the converter's (mix_writer.h) and the host's (mix_output.h), build
+// their files from these alone.
 #pragma once
 
 #include <stdint.h>
 
-#include "core/mix/mix_format.h"
+#include "mix/mix_format.h"
 
 // Totals, entry count and block counts of a file of total_frames frames
 // whose pieces add up to total_data bytes.
@@ -23,3 +24,8 @@ void mix_frame_entries(uint8_t* entries, uint16_t v, uint16_t a, bool stereo);
 
 // One index entry (4 bytes).
 void mix_put_entry(uint8_t* entry, uint32_t size, MixKind kind);
+
+// The entries that end the index of a file laid out as layout: MIX_PAD,
+// the size of the data area's padding, when there is any, then MIX_END.
+// Returns how many (1 or 2; room for 2 at entries).
+uint32_t mix_index_end(uint8_t* entries, const MixLayout* layout);

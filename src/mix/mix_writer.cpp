@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/mix/mix_writer.h"
+#include "mix/mix_writer.h"
 
 #include "base/byte_order.h"
 #include "base/print.h"
@@ -105,11 +105,6 @@ static uint8_t* index_room(IndexWriter* index, uint32_t entries)
     return at;
 }
 
-static void index_put(IndexWriter* index, uint32_t size, MixKind kind)
-{
-    mix_put_entry(index_room(index, 1), size, kind);
-}
-
 static void write_index(SysFile* mix, uint32_t total_frames, bool stereo, const MixLayout* layout)
 {
     IndexWriter index = {mix, 0};
@@ -117,10 +112,8 @@ static void write_index(SysFile* mix, uint32_t total_frames, bool stereo, const 
         mix_frame_entries(index_room(&index, 3), sys_table_get(VIDEO_SIZE_TABLE, i), sys_table_get(AUDIO_SIZE_TABLE, i),
                           stereo);
     }
-    if (layout->data_pad != 0) {
-        index_put(&index, layout->data_pad, MIX_PAD);
-    }
-    index_put(&index, 0, MIX_END);
+    uint8_t* end = index_room(&index, 2);
+    index.used -= 2 - mix_index_end(end, layout);
     index_flush(&index);
 }
 

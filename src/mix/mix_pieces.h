@@ -2,7 +2,7 @@
 // The pieces of a MIX file, frame by frame, straight from its index: for
 // each frame the video piece and the one or two sound pieces. Only a small
 // window of the index is held, so any length of movie takes the same memory.
-// The file is expected to have passed mixinfo's checks.
+// The file is expected to have passed the reader's checks (mix_reader.h).
 #pragma once
 
 #include <stdint.h>
@@ -11,8 +11,7 @@
 
 struct MixPieces {
     int fd = -1;
-    uint8_t header[52] = {};
-    uint64_t data_offset = 0;
+    uint64_t data_offset = 0;  // where the first piece begins
     // The index window.
     uint64_t entry_offset = 0;  // file offset of the next entry
     uint64_t piece_offset = 0;  // file offset of the next piece
@@ -28,9 +27,10 @@ struct MixFrame {
     uint64_t sound_offset[2] = {0, 0};
 };
 
-// Reads the header of the MIX file open as fd, which becomes the pieces' own
-// (closed by mix_pieces_close, also after a failure). False with errno set
-// when it cannot.
+// Reads where the data area of the MIX file open as fd begins (the other
+// header fields are the reader's report's, mix_file.h); fd becomes the
+// pieces' own (closed by mix_pieces_close, also after a failure). False
+// with errno set when it cannot.
 bool mix_pieces_open(MixPieces& m, int fd);
 void mix_pieces_close(MixPieces& m);
 // Goes back to the first frame.

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-namespace mixinfo {
+namespace mix {
 
 // The kind's name ("MIX_VIDEO"), or nullptr for a kind that does not exist.
 const char* mix_kind_name(std::uint16_t kind);
 
-}  // namespace mixinfo
+}  // namespace mix

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace mixinfo {
+namespace mix {
 
 struct MixReport {
     // False when the file ended before its 52-byte header did; the header
@@ -43,4 +43,4 @@ struct MixReport {
     bool valid() const { return errors.empty(); }
 };
 
-}  // namespace mixinfo
+}  // namespace mix

@@ -5,8 +5,8 @@
 #include <stdint.h>
 
 #include "base/sys.h"
-#include "core/mix/mix_format.h"
-#include "core/mix/mix_layout.h"
+#include "mix/mix_format.h"
+#include "mix/mix_layout.h"
 
 // What the MIX file says of the movie besides its pieces.
 struct MixMovie {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mixinfo/mix_reader.h"
+#include "mix/mix_reader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "mixinfo/mix_kind.h"
+#include "mix/mix_kind.h"
 
 #include "base/byte_order.h"
-#include "core/mix/mix_format.h"
+#include "mix/mix_format.h"
 
-namespace mixinfo {
+namespace mix {
 namespace {
 
 constexpr std::size_t INPUT_BUFFER_SIZE = 64 * 1024;
@@ -589,4 +589,4 @@ MixReadResult mix_read(ByteSource& source)
     return result;
 }
 
-}  // namespace mixinfo
+}  // namespace mix

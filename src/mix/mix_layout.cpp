@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/mix/mix_layout.h"
+#include "mix/mix_layout.h"
 
 #include "base/byte_order.h"
 
@@ -42,6 +42,17 @@ void mix_put_entry(uint8_t* entry, uint32_t size, MixKind kind)
 {
     put_le16(entry, static_cast<uint16_t>(size));
     put_le16(entry + 2, kind);
+}
+
+uint32_t mix_index_end(uint8_t* entries, const MixLayout* layout)
+{
+    uint32_t count = 0;
+    if (layout->data_pad != 0) {
+        mix_put_entry(entries, layout->data_pad, MIX_PAD);
+        ++count;
+    }
+    mix_put_entry(entries + count * MIX_ENTRY_SIZE, 0, MIX_END);
+    return count + 1;
 }
 
 void mix_frame_entries(uint8_t* entries, uint16_t v, uint16_t a, bool stereo)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mixencode/mix_output.h"
+#include "mix/mix_output.h"
 
 #include <errno.h>
 #include <stdlib.h>
@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/mix/mix_layout.h"
 #include "interrupts/interrupts.h"
+#include "mix/mix_layout.h"
 
 namespace {
 
@@ -96,13 +96,8 @@ bool mix_output_begin(MixOutput& out, const std::string& path, const MixOutputHe
         if (!write_all(out, entries, sizeof entries, why))
             return false;
     }
-    if (layout.data_pad != 0) {
-        mix_put_entry(entries, layout.data_pad, MIX_PAD);
-        if (!write_all(out, entries, MIX_ENTRY_SIZE, why))
-            return false;
-    }
-    mix_put_entry(entries, 0, MIX_END);
-    return write_all(out, entries, MIX_ENTRY_SIZE, why) && write_zeros(out, layout.header_pad, why);
+    const uint32_t end = mix_index_end(entries, &layout);
+    return write_all(out, entries, end * MIX_ENTRY_SIZE, why) && write_zeros(out, layout.header_pad, why);
 }
 
 bool mix_output_frame(MixOutput& out, const std::vector<uint8_t>& video, const std::vector<uint8_t>& channel1,

@@ -11,17 +11,17 @@
 #include <functional>
 #include <iterator>
 
-#include "mixinfo/mix_reader.h"
+#include "mix/mix_reader.h"
 #include "test_mix_writer.h"
 
-using mixinfo::MixReport;
+using mix::MixReport;
 
 namespace {
 
 MixReport read_bytes(const std::vector<std::uint8_t>& bytes)
 {
-    mixinfo::MemorySource source(bytes.data(), bytes.size());
-    mixinfo::MixReadResult result = mixinfo::mix_read(source);
+    mix::MemorySource source(bytes.data(), bytes.size());
+    mix::MixReadResult result = mix::mix_read(source);
     EXPECT_TRUE(result.read_ok);
     return result.report;
 }
@@ -305,7 +305,7 @@ TEST(MixRead, EachBrokenRuleGivesItsLine)
 }
 
 // Delivers the bytes a few at a time, then fails or ends.
-class TricklingSource : public mixinfo::ByteSource {
+class TricklingSource : public mix::ByteSource {
 public:
     TricklingSource(const std::vector<std::uint8_t>& bytes, std::size_t fail_at) : bytes_(bytes), fail_at_(fail_at) {}
     std::ptrdiff_t read(std::uint8_t* buffer, std::size_t capacity) override
@@ -331,7 +331,7 @@ TEST(MixRead, ShortReadsGiveTheSameReport)
     std::vector<std::uint8_t> file = write_test_mix(stereo_example());
     file.back() = 9;
     TricklingSource source(file, SIZE_MAX);
-    const mixinfo::MixReadResult result = mixinfo::mix_read(source);
+    const mix::MixReadResult result = mix::mix_read(source);
     ASSERT_TRUE(result.read_ok);
     EXPECT_EQ(result.report.errors, read_bytes(file).errors);
     EXPECT_EQ(result.report.file_bytes, file.size());
@@ -343,7 +343,7 @@ TEST(MixRead, AFailedReadIsAFailureNotADamagedFile)
     for (std::size_t fail_at : {std::size_t{0}, std::size_t{30}, std::size_t{70}, std::size_t{9000}}) {
         SCOPED_TRACE(fail_at);
         TricklingSource source(file, fail_at);
-        const mixinfo::MixReadResult result = mixinfo::mix_read(source);
+        const mix::MixReadResult result = mix::mix_read(source);
         EXPECT_FALSE(result.read_ok);
         EXPECT_EQ(result.read_errno, EIO);
     }
@@ -351,7 +351,7 @@ TEST(MixRead, AFailedReadIsAFailureNotADamagedFile)
 
 // A source without an end, like a pipe from /dev/zero: the file's bytes,
 // then zero bytes for ever. Counts what it was asked for.
-class EndlessSource : public mixinfo::ByteSource {
+class EndlessSource : public mix::ByteSource {
 public:
     explicit EndlessSource(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
     std::ptrdiff_t read(std::uint8_t* buffer, std::size_t capacity) override
@@ -387,7 +387,7 @@ TEST(MixRead, ReadsNoFurtherThanTheHeaderSays)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         EndlessSource source(c.start);
-        const mixinfo::MixReadResult result = mixinfo::mix_read(source);
+        const mix::MixReadResult result = mix::mix_read(source);
         ASSERT_TRUE(result.read_ok);
         EXPECT_EQ(source.delivered, c.read);
         EXPECT_FALSE(result.report.file_bytes_exact);
