@@ -2,11 +2,13 @@
 #include "mixencode/encode_run.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -18,6 +20,7 @@
 #include "mixencode/media_input.h"
 #include "mixencode/mix_output.h"
 #include "mixencode/original_movie.h"
+#include "mixencode/output_place.h"
 #include "mixencode/rate_plan.h"
 #include "mixencode/sound_chunks.h"
 #include "mixencode/workers.h"
@@ -65,23 +68,38 @@ struct SpooledInput {
     }
 };
 
-bool spool_standard_input(SpooledInput& spool, const std::string& output, std::string& why)
+// Beside a plain output; for a FIFO or a device, in the folder for
+// temporary files.
+std::string spool_folder(const OutputPlace& place)
 {
-    const size_t slash = output.rfind('/');
-    std::string pattern = (slash == std::string::npos ? "" : output.substr(0, slash + 1)) + ".mixencode-input.XXXXXX";
+    if (place.direct) {
+        const char* tmp = getenv("TMPDIR");
+        return std::string(tmp && *tmp ? tmp : "/tmp") + "/";
+    }
+    const size_t slash = place.path.rfind('/');
+    return slash == std::string::npos ? "" : place.path.substr(0, slash + 1);
+}
+
+// Copies the input from fd (standard input, or a FIFO or device opened
+// once) to a file the passes can read again.
+bool spool_input(SpooledInput& spool, const OutputPlace& place, int from, const std::string& shown, std::string& why)
+{
+    std::string pattern = spool_folder(place) + ".mixencode-input.XXXXXX";
     const int fd = mkstemp(&pattern[0]);
     if (fd < 0) {
-        why = output + ": cannot create a file beside it for standard input: " + strerror(errno);
+        why = (place.direct ? spool_folder(place) + ": cannot create a file there"
+                            : place.path + ": cannot create a file beside it") +
+              " for " + shown + ": " + strerror(errno);
         return false;
     }
     spool.path = pattern;
     std::vector<char> buffer(1 << 16);
     for (;;) {
-        const ssize_t got = read(0, buffer.data(), buffer.size());
+        const ssize_t got = read(from, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
-            why = std::string("standard input: cannot read: ") + strerror(errno);
+            why = shown + ": cannot read: " + strerror(errno);
             close(fd);
             return false;
         }
@@ -104,6 +122,26 @@ bool spool_standard_input(SpooledInput& spool, const std::string& output, std::s
         return false;
     }
     return true;
+}
+
+// Standard input, a FIFO or a character device can be read once only, and
+// the passes read their input again: such an input is opened once and
+// copied to a file first.
+bool spool_if_stream(const std::string& input, const OutputPlace& place, SpooledInput& spool, std::string& why)
+{
+    if (input == "-")
+        return spool_input(spool, place, STDIN_FILENO, "standard input", why);
+    struct stat info;
+    if (stat(input.c_str(), &info) != 0 || !(S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) || S_ISSOCK(info.st_mode)))
+        return true;  // a file the passes open by name, and say so when they cannot
+    const int fd = open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = input + ": cannot open: " + strerror(errno);
+        return false;
+    }
+    const bool ok = spool_input(spool, place, fd, input, why);
+    close(fd);
+    return ok;
 }
 
 bool frames_match(const char* what, const std::string& path, uint32_t theirs, uint32_t ours, std::string& why)
@@ -390,9 +428,9 @@ void sound_close(SoundSource& src)
 
 // The second pass: every picture at its planned level, with its sound,
 // into the MIX file.
-bool write_pass(const Options& o, const std::string& path, const Settings& s, const std::vector<uint32_t>& level_bytes,
-                const std::vector<uint8_t>& choices, const RatePlan& plan, const std::vector<uint16_t>& video_sizes,
-                const std::vector<uint16_t>& sound_sizes, std::string& why)
+bool write_pass(const Options& o, const std::string& path, const OutputPlace& place, const Settings& s,
+                const std::vector<uint32_t>& level_bytes, const std::vector<uint8_t>& choices, const RatePlan& plan,
+                const std::vector<uint16_t>& video_sizes, const std::vector<uint16_t>& sound_sizes, std::string& why)
 {
     const uint32_t frames = static_cast<uint32_t>(plan.level.size());
     const int levels = frame_levels(s.coder);
@@ -406,7 +444,7 @@ bool write_pass(const Options& o, const std::string& path, const Settings& s, co
         header.rainbow_blocks = static_cast<uint8_t>(s.strips);
         header.fps = static_cast<uint8_t>(s.fps);
         header.sound_mode = s.sound_code;
-        ok = mix_output_begin(out, o.output, header, video_sizes, sound_sizes, why);
+        ok = mix_output_begin(out, place.path, place.direct, o.output, header, video_sizes, sound_sizes, why);
     }
     Workers workers(o.threads);
     std::vector<FrameScratch> scratch(o.threads);
@@ -476,15 +514,19 @@ int encode_run(const Options& o)
 {
     media_log_start();
     std::string why;
+    OutputPlace place;
+    if (!output_place_settle(o, place, why)) {
+        say("%s", why.c_str());
+        return EXIT_FAILED;
+    }
     SpooledInput spool;
     std::string path = o.input;
-    if (o.input == "-") {
-        if (!spool_standard_input(spool, o.output, why)) {
-            say("%s", why.c_str());
-            return EXIT_FAILED;
-        }
-        path = spool.path;
+    if (!spool_if_stream(o.input, place, spool, why)) {
+        say("%s", why.c_str());
+        return EXIT_FAILED;
     }
+    if (!spool.path.empty())
+        path = spool.path;
 
     Originals orig;
     Settings s;
@@ -549,7 +591,7 @@ int encode_run(const Options& o)
         video_sizes[f] = static_cast<uint16_t>(records[static_cast<size_t>(f) * levels + plan.level[f]] -
                                                FRAME_RECORD_HEADER - sound_sizes[f]);
 
-    if (!write_pass(o, path, s, level_bytes, choices, plan, video_sizes, sound_sizes, why)) {
+    if (!write_pass(o, path, place, s, level_bytes, choices, plan, video_sizes, sound_sizes, why)) {
         say("%s", why.c_str());
         return EXIT_FAILED;
     }
