@@ -393,6 +393,49 @@ TEST(Refusals, AnotherFrameCountThanTheOriginalsGivesBoth)
     expect_nothing_left(folder, before);
 }
 
+TEST(Refusals, AStereoOriginalOfOddHalvesIsNoSoundToCopy)
+{
+    // Stereo chunks of 6 bytes, not whole 4-byte groups: tammix splits
+    // each into halves of 3 bytes, which no valid file holds.
+    TempFolder folder;
+    write_still_to_busy(folder / "busy.y4m", 10);
+    ProcessResult run = encode(folder, {"--sound=none", "--fps=15", "busy.y4m", "PICTURES.MIX"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<Frame> frames = frames_of(folder / "PICTURES.MIX");
+    for (Frame& f : frames) {
+        f.sound[0] = {0x11, 0x22, 0x33};
+        f.sound[1] = {0x44, 0x55, 0x66};
+    }
+    std::vector<unsigned char> iso;
+    for (const Frame& f : frames) {
+        const unsigned char sizes[4] = {static_cast<unsigned char>(f.video.size()),
+                                        static_cast<unsigned char>(f.video.size() >> 8), 6, 0};
+        iso.insert(iso.end(), sizes, sizes + 4);
+        iso.insert(iso.end(), f.video.begin(), f.video.end());
+        iso.insert(iso.end(), f.sound[0].begin(), f.sound[0].end());
+        iso.insert(iso.end(), f.sound[1].begin(), f.sound[1].end());
+    }
+    iso.resize((iso.size() + 2047) / 2048 * 2048 + 2048, 0);
+    write_file(folder / "odd.iso", iso);
+    ProcessResult conv = run_process({TAMMIX_BIN, "--cdrom=odd.iso", "ODD.MIX", "0", "10", "15", "11"}, folder.path());
+    ASSERT_EQ(conv.status, 0) << conv.out << conv.err;
+
+    const char odd[] = "frame 0 (index entries 1 and 2): stereo channels of 3 bytes each";
+    ProcessResult info = run_process({MIXINFO_BIN, "ODD.MIX"}, folder.path());
+    EXPECT_EQ(info.status, 1);
+    EXPECT_NE(info.err.find(odd), std::string::npos) << info.err;
+    const std::vector<std::string> before = list_folder(folder.path());
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--sound-from=ODD.MIX"}, {"--like=ODD.MIX", "--sound-from=ODD.MIX"}}) {
+        std::vector<std::string> args = options;
+        args.insert(args.end(), {"busy.y4m", "NEW.MIX"});
+        run = encode(folder, args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(std::string("ODD.MIX: not a valid MIX file: ") + odd), std::string::npos) << run.err;
+        expect_nothing_left(folder, before);
+    }
+}
+
 TEST(Refusals, ADamagedOrShortInputIsAClearFailure)
 {
     TempFolder folder;
