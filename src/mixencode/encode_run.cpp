@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <math.h>
+#include <sched.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -32,7 +33,7 @@ namespace {
 constexpr int EXIT_FAILED = 1;
 constexpr int DEFAULT_SCALE = 4;
 constexpr unsigned DEFAULT_HEIGHT = 240;
-constexpr unsigned LARGEST_HEIGHT = 480;
+constexpr unsigned LARGEST_HEIGHT = 16 * MIX_LARGEST_STRIPS;
 constexpr size_t BATCH_PER_THREAD = 8;
 
 // Every message is one line on standard error, never behind a progress line.
@@ -184,6 +185,10 @@ bool settle(const Options& o, const VideoInput& video, Originals& orig, Settings
     if (!o.sound_from.empty() && !original_read(orig.sound, o.sound_from, why))
         return false;
 
+    if (!o.like.empty() && orig.like.frames == 0) {
+        why = o.like + ": has no frames: --like takes the movie NEW.MIX replaces";
+        return false;
+    }
     if (!o.like.empty()) {
         s.frames_expected = orig.like.frames;
         s.frames_from = "--like";
@@ -508,11 +513,27 @@ bool write_pass(const Options& o, const std::string& path, const OutputPlace& pl
     return ok;
 }
 
+// More threads than processors take memory (each holds a batch of
+// pictures, and the decoder as many frames), never time.
+unsigned worker_threads(unsigned asked)
+{
+    cpu_set_t set;
+    unsigned processors = 1;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        processors = static_cast<unsigned>(CPU_COUNT(&set));
+    if (asked <= processors)
+        return asked;
+    say("--threads=%u: %u processors here, so %u threads", asked, processors, processors);
+    return processors;
+}
+
 }  // namespace
 
-int encode_run(const Options& o)
+int encode_run(const Options& given)
 {
     media_log_start();
+    Options o = given;
+    o.threads = worker_threads(given.threads);
     std::string why;
     OutputPlace place;
     if (!output_place_settle(o, place, why)) {

@@ -436,6 +436,34 @@ TEST(Refusals, AStereoOriginalOfOddHalvesIsNoSoundToCopy)
     }
 }
 
+TEST(Refusals, AnOriginalThatIsNoMovieToReplaceSaysWhatItIs)
+{
+    TempFolder folder;
+    make_original(folder, Original{10, "mono", 526, 3});
+    write_still_to_busy(folder / "busy.y4m", 10);
+    std::vector<unsigned char> tall = read_file(folder / "ORIG.MIX");
+    tall[37] = 255;
+    write_file(folder / "TALL.MIX", tall);
+    // A movie of no frames, as tammix writes one.
+    ProcessResult enc = run_process({MIXENC_BIN, "--frames=1", "empty.iso"}, folder.path());
+    ASSERT_EQ(enc.status, 0) << enc.err;
+    ProcessResult conv = run_process({TAMMIX_BIN, "--cdrom=empty.iso", "EMPTY.MIX", "0", "0", "30"}, folder.path());
+    ASSERT_EQ(conv.status, 0) << conv.out << conv.err;
+    const std::vector<std::string> before = list_folder(folder.path());
+    const std::pair<const char*, const char*> cases[] = {
+        {"--like=TALL.MIX",
+         "TALL.MIX: its header gives 255 strips a picture (byte 37), more than the 30 (480 lines) a picture has"},
+        {"--like=EMPTY.MIX", "EMPTY.MIX: has no frames: --like takes the movie NEW.MIX replaces"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        ProcessResult run = encode(folder, {c.first, "busy.y4m", "NEW.MIX"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, std::string("mixencode: ") + c.second + "\n");
+        expect_nothing_left(folder, before);
+    }
+}
+
 TEST(Refusals, ADamagedOrShortInputIsAClearFailure)
 {
     TempFolder folder;
@@ -480,6 +508,14 @@ TEST(Program, StandardInputAndThreadsGiveTheSameFile)
                                          folder.path());
     ASSERT_EQ(threaded.status, 0) << threaded.err;
     EXPECT_EQ(read_file(folder / "t/ONE.MIX"), read_file(folder / "ONE.MIX"));
+    // More threads than processors only take memory: as many as there are.
+    ProcessResult many = encode(folder, {"--size=400000", "--sound=none", "--threads=256", "busy.y4m", "MANY.MIX"});
+    ASSERT_EQ(many.status, 0) << many.err;
+    EXPECT_NE(many.err.find("mixencode: --threads=256: "), std::string::npos) << many.err;
+    EXPECT_NE(many.err.find(" processors here, so "), std::string::npos) << many.err;
+    const std::vector<unsigned char> many_mix = read_file(folder / "MANY.MIX"), one_mix = read_file(folder / "ONE.MIX");
+    ASSERT_EQ(many_mix.size(), one_mix.size());
+    EXPECT_TRUE(std::equal(many_mix.begin() + 36, many_mix.end(), one_mix.begin() + 36));  // after the name
     EXPECT_EQ(list_folder(folder / "t"), std::vector<std::string>{"ONE.MIX"});
 
     // The file gets the mode any new file of the user gets, not the
