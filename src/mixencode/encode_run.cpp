@@ -513,6 +513,15 @@ bool write_pass(const Options& o, const std::string& path, const OutputPlace& pl
     return ok;
 }
 
+// A failure's line, naming the input as given rather than its copy.
+void say_failure(std::string why, const SpooledInput& spool, const std::string& input)
+{
+    const std::string shown = input == "-" ? "standard input" : input;
+    for (size_t at; !spool.path.empty() && (at = why.find(spool.path)) != std::string::npos;)
+        why.replace(at, spool.path.size(), shown);
+    say("%s", why.c_str());
+}
+
 // More threads than processors take memory (each holds a batch of
 // pictures, and the decoder as many frames), never time.
 unsigned worker_threads(unsigned asked)
@@ -556,12 +565,12 @@ int encode_run(const Options& given)
         const bool opened = video_open(probe, path, 1, why);
         if (opened && !settle(o, probe, orig, s, why)) {
             video_close(probe);
-            say("%s", why.c_str());
+            say_failure(why, spool, o.input);
             return EXIT_FAILED;
         }
         video_close(probe);
         if (!opened) {
-            say("%s", why.c_str());
+            say_failure(why, spool, o.input);
             return EXIT_FAILED;
         }
     }
@@ -570,16 +579,16 @@ int encode_run(const Options& given)
     std::vector<uint8_t> choices;
     uint32_t frames = 0;
     if (!measure_pass(o, path, s, level_bytes, choices, frames, why)) {
-        say("%s", why.c_str());
+        say_failure(why, spool, o.input);
         return EXIT_FAILED;
     }
     if (s.frames_expected && !frames_match("--like", o.like, s.frames_expected, frames, why)) {
-        say("%s", why.c_str());
+        say_failure(why, spool, o.input);
         return EXIT_FAILED;
     }
     if ((s.limits.pace && !frames_match("--pace", orig.pace.path, orig.pace.frames, frames, why)) ||
         (!o.sound_from.empty() && !frames_match("--sound-from", o.sound_from, orig.sound.frames, frames, why))) {
-        say("%s", why.c_str());
+        say_failure(why, spool, o.input);
         return EXIT_FAILED;
     }
 
@@ -613,7 +622,7 @@ int encode_run(const Options& given)
                                                FRAME_RECORD_HEADER - sound_sizes[f]);
 
     if (!write_pass(o, path, place, s, level_bytes, choices, plan, video_sizes, sound_sizes, why)) {
-        say("%s", why.c_str());
+        say_failure(why, spool, o.input);
         return EXIT_FAILED;
     }
     progress_line_clear();

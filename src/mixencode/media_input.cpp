@@ -114,6 +114,16 @@ bool media_open(MediaStream& m, const std::string& path, AVMediaType type, unsig
     return true;
 }
 
+// A YUV4MPEG2 file is nothing but whole frames after its header, yet
+// FFmpeg's reader ends at a cut frame as at the file's end, without a
+// word: bytes read past the last whole frame are such a cut.
+bool cut_inside_a_frame(const MediaStream& m)
+{
+    if (strcmp(m.format->iformat->name, "yuv4mpegpipe") != 0 || !m.format->pb || m.packets == 0)
+        return false;
+    return avio_tell(m.format->pb) > m.data_end;
+}
+
 // The stream's next decoded frame into m.frame: 1, 0 at the end, -1 on a
 // failure.
 int media_next(MediaStream& m, std::string& why)
@@ -134,6 +144,11 @@ int media_next(MediaStream& m, std::string& why)
             return -1;
         }
         r = av_read_frame(m.format, m.packet);
+        if (r == AVERROR_EOF && cut_inside_a_frame(m)) {
+            why = m.path + ": ends inside picture " + std::to_string(m.packets + 1) + ", after " +
+                  std::to_string(m.packets) + " whole ones: the file is cut short";
+            return -1;
+        }
         if (r == AVERROR_EOF) {
             m.draining = true;
             r = avcodec_send_packet(m.codec, nullptr);
@@ -148,6 +163,9 @@ int media_next(MediaStream& m, std::string& why)
             return -1;
         }
         if (m.packet->stream_index == m.index) {
+            m.packets++;
+            if (m.packet->pos >= 0)
+                m.data_end = m.packet->pos + m.packet->size;
             r = avcodec_send_packet(m.codec, m.packet);
             av_packet_unref(m.packet);
             if (r < 0) {

@@ -33,6 +33,7 @@ struct MediaStream {
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
     bool draining = false;
+    int64_t packets = 0, data_end = 0;  // of the stream's packets read, and where the last one ended
 };
 
 struct VideoInput {

@@ -496,6 +496,44 @@ TEST(Refusals, ADamagedOrShortInputIsAClearFailure)
     }
 }
 
+TEST(Refusals, AY4MCutInsideAPictureIsCutShortFromAFileOrAPipe)
+{
+    TempFolder folder;
+    write_still_to_busy(folder / "busy.y4m", 20);
+    const std::string whole = read_text(folder / "busy.y4m");
+    const size_t header = whole.find('\n') + 1, frame = 6 + 256 * 240 * 3 / 2;
+    ASSERT_EQ(whole.size(), header + 20 * frame);
+    struct Cut {
+        size_t bytes;
+        const char* said;  // empty: a shorter movie of whole pictures
+    };
+    const Cut cuts[] = {
+        {header + 15 * frame, ""},
+        {header + 15 * frame + 3, "ends inside picture 16, after 15 whole ones: the file is cut short"},
+        {header + 15 * frame + 6 + 1000, "ends inside picture 16, after 15 whole ones: the file is cut short"},
+    };
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.bytes);
+        write_text(folder / "cut.y4m", whole.substr(0, cut.bytes));
+        const std::vector<std::string> before = list_folder(folder.path());
+        for (const std::string& input : {std::string("cut.y4m"), std::string("-")}) {
+            ProcessResult run = run_process(
+                {"sh", "-c", std::string(MIXENCODE_BIN) + " --sound=none --fps=30 " + input + " NEW.MIX < cut.y4m"},
+                folder.path());
+            if (*cut.said == '\0') {
+                EXPECT_EQ(run.status, 0) << run.err;
+                EXPECT_EQ(frames_of(folder / "NEW.MIX").size(), 15u);
+                unlink((folder / "NEW.MIX").c_str());
+                continue;
+            }
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err,
+                      "mixencode: " + (input == "-" ? std::string("standard input") : input) + ": " + cut.said + "\n");
+            expect_nothing_left(folder, before);
+        }
+    }
+}
+
 TEST(Program, StandardInputAndThreadsGiveTheSameFile)
 {
     TempFolder folder;
