@@ -431,6 +431,23 @@ void sound_close(SoundSource& src)
         audio_close(src.input);
 }
 
+// Where the sound ran out before the pictures, what ran out: the sound
+// itself, or what the resampler made of it (libswresample gives next to
+// nothing of sound at a rate of a few Hz).
+void say_sound_end(const std::string& shown, const AudioInput& in, uint32_t frame_samples)
+{
+    if (in.padded <= frame_samples)
+        return;
+    const double lasts = static_cast<double>(in.read_frames) * in.seconds_per_read_frame;
+    const double made = static_cast<double>(in.made_frames) * in.seconds_per_made_frame;
+    const double silence = static_cast<double>(in.padded) * in.seconds_per_made_frame;
+    if (made + static_cast<double>(frame_samples) * in.seconds_per_made_frame < lasts)
+        say("%s: resampled to the chip's rate, its %.2f s of sound gave %.2f s; silence fills the last %.2f s",
+            shown.c_str(), lasts, made, silence);
+    else
+        say("%s: the sound ends %.2f s before the pictures; silence fills the rest", shown.c_str(), silence);
+}
+
 // The second pass: every picture at its planned level, with its sound,
 // into the MIX file.
 bool write_pass(const Options& o, const std::string& path, const OutputPlace& place, const Settings& s,
@@ -499,11 +516,8 @@ bool write_pass(const Options& o, const std::string& path, const OutputPlace& pl
               std::to_string(frames) + " in the first (was it changed meanwhile?)";
         ok = false;
     }
-    if (ok && !sound.copying && sound.input_open && sound.input.padded > sound_chunk_samples(s.sound, 0)) {
-        say("%s: the sound ends %.2f s before the pictures; silence fills the rest",
-            (o.audio.empty() ? o.input : o.audio).c_str(),
-            static_cast<double>(sound.input.padded) * s.sound.rate.denominator / s.sound.rate.numerator);
-    }
+    if (ok && !sound.copying && sound.input_open)
+        say_sound_end(o.audio.empty() ? o.input : o.audio, sound.input, sound_chunk_samples(s.sound, 0));
     sound_close(sound);
     video_close(video);
     if (ok)

@@ -534,6 +534,56 @@ TEST(Refusals, AY4MCutInsideAPictureIsCutShortFromAFileOrAPipe)
     }
 }
 
+// A mono 16-bit WAV of seconds at rate, a steady tone of its own rate.
+void write_wav(const std::string& path, uint32_t rate, uint32_t seconds)
+{
+    std::string f;
+    auto u32 = [&f](uint32_t v) {
+        for (int i = 0; i < 4; i++)
+            f += static_cast<char>(v >> (8 * i));
+    };
+    const uint32_t data = 2 * rate * seconds;
+    f += "RIFF";
+    u32(36 + data);
+    f += "WAVEfmt ";
+    u32(16);
+    u32(1 | (1u << 16));
+    u32(rate);
+    u32(rate * 2);
+    u32(2 | (16u << 16));
+    f += "data";
+    u32(data);
+    for (uint32_t n = 0; n < rate * seconds; n++) {
+        const int16_t v = n % 2 ? 6000 : -6000;
+        f += static_cast<char>(v & 0xFF);
+        f += static_cast<char>((v >> 8) & 0xFF);
+    }
+    write_text(path, f);
+}
+
+TEST(Program, SoundCutShortIsToldTruly)
+{
+    TempFolder folder;
+    ProcessResult made = run_process({FFMPEG_BIN, "-v", "error", "-f", "lavfi", "-i", "testsrc2=s=256x16:r=30:d=14",
+                                      "-pix_fmt", "yuv420p", "-color_range", "pc", "-strict", "-1", "p.y4m"},
+                                     folder.path());
+    ASSERT_EQ(made.status, 0) << made.err;
+    write_wav(folder / "ten.wav", 8000, 10);
+    write_wav(folder / "slow.wav", 1, 10);
+    // Ten seconds of sound under fourteen of pictures: the sound ends early.
+    ProcessResult run = encode(folder, {"--scale=15", "--audio=ten.wav", "p.y4m", "TEN.MIX"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "mixencode: ten.wav: the sound ends 4.00 s before the pictures; silence fills the rest\n");
+    // At 1 Hz the resampler gives next to nothing of the ten seconds: the
+    // line says so, not that the sound is short.
+    run = encode(folder, {"--scale=15", "--audio=slow.wav", "p.y4m", "SLOW.MIX"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.rfind("mixencode: slow.wav: resampled to the chip's rate, its 10.00 s of sound gave ", 0), 0u)
+        << run.err;
+    EXPECT_NE(run.err.find(" s; silence fills the last "), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
 TEST(Program, StandardInputAndThreadsGiveTheSameFile)
 {
     TempFolder folder;
