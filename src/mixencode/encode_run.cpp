@@ -53,6 +53,10 @@ struct Settings {
     unsigned fps = 0;
     uint8_t sound_code = 0;  // the converter's sampling-rate code, bit 3 stereo
     SoundLayout sound;
+    // With --like, each frame's sound chunk is as many bytes as the
+    // original's, so the new sound runs at the original's pace on the disc
+    // whatever its header's frame rate says; null: by the rate and fps.
+    const std::vector<uint16_t>* like_sound_bytes = nullptr;
     FrameCoder coder;
     RateLimits limits;
     std::string budget_text;  // which limit the budget is, for the last line
@@ -196,6 +200,8 @@ bool settle(const Options& o, const VideoInput& video, Originals& orig, Settings
         s.fps = orig.like.fps;
         if (!sound_from_byte(orig.like.sound_byte, s, o.like, o.sound_from.empty(), why))
             return false;
+        if (o.sound_from.empty() && s.sound.present)
+            s.like_sound_bytes = &orig.like.sound_bytes;
         if (!o.sound_from.empty() && orig.sound.sound_byte != orig.like.sound_byte) {
             why = o.sound_from + ": its sound mode " + mixinfo::sound_mode_text(orig.sound.sound_byte) +
                   " is not --like's " + mixinfo::sound_mode_text(orig.like.sound_byte);
@@ -409,8 +415,9 @@ bool sound_frame(const Settings& s, uint64_t f, SoundSource& src, std::vector<ui
         channel[1] = src.original.channel[1];
         return true;
     }
-    const uint32_t n = sound_chunk_samples(s.sound, f);
     const int channels = s.sound.stereo ? 2 : 1;
+    // Two samples a byte in each channel.
+    const uint32_t n = s.like_sound_bytes ? 2u * (*s.like_sound_bytes)[f] / channels : sound_chunk_samples(s.sound, f);
     src.pcm.resize(static_cast<size_t>(n) * channels);
     if (!audio_take(src.input, src.pcm.data(), n, why))
         return false;
@@ -611,8 +618,9 @@ int encode_run(const Options& given)
     std::vector<uint16_t> sound_sizes(frames);
     std::vector<uint32_t> records(level_bytes.size());
     for (uint32_t f = 0; f < frames; f++) {
-        sound_sizes[f] =
-            static_cast<uint16_t>(o.sound_from.empty() ? sound_chunk_bytes(s.sound, f) : orig.sound.sound_bytes[f]);
+        sound_sizes[f] = static_cast<uint16_t>(!o.sound_from.empty() ? orig.sound.sound_bytes[f]
+                                               : s.like_sound_bytes  ? (*s.like_sound_bytes)[f]
+                                                                     : sound_chunk_bytes(s.sound, f));
         if (level_bytes[static_cast<size_t>(f) * levels] > LARGEST_CHUNK) {
             say("frame %u takes %u bytes even at its coarsest, more than a frame record holds (%d)", f + 1,
                 level_bytes[static_cast<size_t>(f) * levels], LARGEST_CHUNK);

@@ -393,6 +393,34 @@ TEST(Refusals, AnotherFrameCountThanTheOriginalsGivesBoth)
     expect_nothing_left(folder, before);
 }
 
+TEST(Program, NewSoundLikeTheOriginalTakesItsModeAndItsChunks)
+{
+    // At 30 fps in the header but with the chunks of 15 (as the scan's fps
+    // and the original tool's estimate differ): the new sound keeps the
+    // original's bytes a frame, so it runs at the original's pace.
+    for (const Original& o :
+         {Original{30, "mono", 526, 3}, Original{30, "stereo", 1052, 11}, Original{30, "stereo", 2104, 12}}) {
+        SCOPED_TRACE(o.code);
+        TempFolder folder;
+        make_original(folder, o);
+        write_still_to_busy(folder / "busy.y4m", 30);
+        ProcessResult made = run_process(
+            {FFMPEG_BIN, "-v", "error", "-f", "lavfi", "-i", "sine=f=440:r=44100:d=2", "dub.wav"}, folder.path());
+        ASSERT_EQ(made.status, 0) << made.err;
+        ProcessResult run = encode(folder, {"--like=ORIG.MIX", "--audio=dub.wav", "busy.y4m", "NEW.MIX"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "") << run.err;
+        expect_valid_and_clean(folder, "NEW.MIX");
+        EXPECT_EQ(read_file(folder / "NEW.MIX")[39], read_file(folder / "ORIG.MIX")[39]);
+        const std::vector<Frame> orig = frames_of(folder / "ORIG.MIX"), made_frames = frames_of(folder / "NEW.MIX");
+        ASSERT_EQ(made_frames.size(), orig.size());
+        for (size_t f = 0; f < orig.size(); f++) {
+            ASSERT_EQ(made_frames[f].sound[0].size(), orig[f].sound[0].size()) << "frame " << f + 1;
+            ASSERT_EQ(made_frames[f].sound[1].size(), orig[f].sound[1].size()) << "frame " << f + 1;
+        }
+    }
+}
+
 TEST(Refusals, AStereoOriginalOfOddHalvesIsNoSoundToCopy)
 {
     // Stereo chunks of 6 bytes, not whole 4-byte groups: tammix splits
