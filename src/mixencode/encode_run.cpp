@@ -85,8 +85,8 @@ std::string spool_folder(const OutputPlace& place)
     return slash == std::string::npos ? "" : place.path.substr(0, slash + 1);
 }
 
-// Copies the input from fd (standard input, or a FIFO or device opened
-// once) to a file the passes can read again.
+// Copies the input from fd (standard input, or a FIFO opened once) to a
+// file the passes can read again.
 bool spool_input(SpooledInput& spool, const OutputPlace& place, int from, const std::string& shown, std::string& why)
 {
     std::string pattern = spool_folder(place) + ".mixencode-input.XXXXXX";
@@ -129,15 +129,15 @@ bool spool_input(SpooledInput& spool, const OutputPlace& place, int from, const 
     return true;
 }
 
-// Standard input, a FIFO or a character device can be read once only, and
-// the passes read their input again: such an input is opened once and
-// copied to a file first.
+// Standard input or a FIFO can be read once only, and the passes read
+// their input again: such an input is opened once and copied to a file
+// first. A device is not copied: one such as /dev/zero never ends.
 bool spool_if_stream(const std::string& input, const OutputPlace& place, SpooledInput& spool, std::string& why)
 {
     if (input == "-")
         return spool_input(spool, place, STDIN_FILENO, "standard input", why);
     struct stat info;
-    if (stat(input.c_str(), &info) != 0 || !(S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) || S_ISSOCK(info.st_mode)))
+    if (stat(input.c_str(), &info) != 0 || !(S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)))
         return true;  // a file the passes open by name, and say so when they cannot
     const int fd = open(input.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
