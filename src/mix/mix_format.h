@@ -29,6 +29,10 @@ enum {
     MIX_RESERVED_2_SIZE = 4,
 };
 
+// The most strips of 16 lines a picture has (header byte 37): 30, the 480
+// lines of the console's interlaced screen.
+enum { MIX_LARGEST_STRIPS = 30 };
+
 // The kind field of an index entry.
 enum MixKind {
     MIX_AUDIO_1 = 1,

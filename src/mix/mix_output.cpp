@@ -2,6 +2,7 @@
 #include "mix/mix_output.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -12,21 +13,6 @@
 
 namespace {
 
-bool write_all(MixOutput& out, const void* data, size_t n, std::string& why)
-{
-    if (n != 0 && fwrite(data, 1, n, out.file) != n) {
-        why = out.temporary + ": cannot write: " + strerror(errno);
-        return false;
-    }
-    return true;
-}
-
-bool write_zeros(MixOutput& out, size_t n, std::string& why)
-{
-    const std::vector<uint8_t> zeros(n, 0);
-    return write_all(out, zeros.data(), n, why);
-}
-
 mode_t new_file_mode()
 {
     const mode_t mask = umask(0);
@@ -34,13 +20,31 @@ mode_t new_file_mode()
     return 0666 & ~mask;
 }
 
-}  // namespace
-
-bool mix_output_begin(MixOutput& out, const std::string& path, const MixOutputHeader& h,
-                      const std::vector<uint16_t>& video_bytes, const std::vector<uint16_t>& sound_bytes,
-                      std::string& why)
+const std::string& written_name(const MixOutput& out)
 {
-    out.path = path;
+    return out.direct ? out.path : out.temporary;
+}
+
+// True when path still names a plain file or nothing: what a rename may
+// replace.
+bool replaceable(const std::string& path)
+{
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0)
+        return errno == ENOENT;
+    return S_ISREG(info.st_mode);
+}
+
+// The file written: the FIFO or device itself, or a new temporary file
+// beside path with the mode any new file of this user gets.
+int open_written(MixOutput& out, const std::string& path, std::string& why)
+{
+    if (out.direct) {
+        const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            why = path + ": cannot open: " + strerror(errno);
+        return fd;
+    }
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -56,7 +60,7 @@ bool mix_output_begin(MixOutput& out, const std::string& path, const MixOutputHe
     interrupts_let_go();
     if (fd < 0) {
         why = path + ": cannot create a file beside it: " + strerror(errno);
-        return false;
+        return -1;
     }
     out.temporary = pattern;
     // mkstemp makes the file for its owner alone; the MIX file gets the
@@ -64,11 +68,40 @@ bool mix_output_begin(MixOutput& out, const std::string& path, const MixOutputHe
     if (fchmod(fd, new_file_mode()) != 0) {
         why = out.temporary + ": cannot set its mode: " + strerror(errno);
         close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool write_all(MixOutput& out, const void* data, size_t n, std::string& why)
+{
+    if (n != 0 && fwrite(data, 1, n, out.file) != n) {
+        why = written_name(out) + ": cannot write: " + strerror(errno);
         return false;
     }
+    return true;
+}
+
+bool write_zeros(MixOutput& out, size_t n, std::string& why)
+{
+    const std::vector<uint8_t> zeros(n, 0);
+    return write_all(out, zeros.data(), n, why);
+}
+
+}  // namespace
+
+bool mix_output_begin(MixOutput& out, const std::string& path, bool direct, const std::string& name,
+                      const MixOutputHeader& h, const std::vector<uint16_t>& video_bytes,
+                      const std::vector<uint16_t>& sound_bytes, std::string& why)
+{
+    out.path = path;
+    out.direct = direct;
+    const int fd = open_written(out, path, why);
+    if (fd < 0)
+        return false;
     out.file = fdopen(fd, "wb");
     if (!out.file) {
-        why = out.temporary + ": cannot write: " + strerror(errno);
+        why = written_name(out) + ": cannot write: " + strerror(errno);
         close(fd);
         return false;
     }
@@ -78,8 +111,16 @@ bool mix_output_begin(MixOutput& out, const std::string& path, const MixOutputHe
     const bool stereo = sound_mode_is_stereo(h.sound_mode);
     const uint32_t frames = static_cast<uint32_t>(video_bytes.size());
     uint64_t total = 0;
-    for (uint32_t i = 0; i < frames; i++)
+    for (uint32_t i = 0; i < frames; i++) {
+        // Halves of whole 4-byte groups only: any other stereo chunk loses
+        // a byte in the split, and its halves cannot be joined back.
+        if (stereo && sound_bytes[i] % 4 != 0) {
+            why = path + ": frame " + std::to_string(i + 1) + "'s stereo sound of " + std::to_string(sound_bytes[i]) +
+                  " bytes is not whole 4-byte groups";
+            return false;
+        }
         total += video_bytes[i] + mix_audio_bytes(sound_bytes[i], stereo);
+    }
     if (total > UINT32_MAX) {
         why = path + ": the movie's pieces take more than a MIX file holds (4 GiB)";
         return false;
@@ -87,7 +128,7 @@ bool mix_output_begin(MixOutput& out, const std::string& path, const MixOutputHe
     const MixLayout layout = mix_layout_for(frames, static_cast<uint32_t>(total));
     out.data_pad = layout.data_pad;
     uint8_t header[MIX_HEADER_SIZE];
-    mix_build_header(header, path.c_str(), h.rainbow_blocks, h.fps, h.sound_mode, &layout);
+    mix_build_header(header, name.c_str(), h.rainbow_blocks, h.fps, h.sound_mode, &layout);
     if (!write_all(out, header, sizeof header, why))
         return false;
     uint8_t entries[3 * MIX_ENTRY_SIZE];
@@ -111,12 +152,20 @@ bool mix_output_finish(MixOutput& out, std::string& why)
 {
     if (!write_zeros(out, out.data_pad, why))
         return false;
-    const bool flushed = fflush(out.file) == 0 && fsync(fileno(out.file)) == 0;
+    // A FIFO or a terminal takes no fsync; what it was handed is written.
+    const bool flushed = fflush(out.file) == 0 && (out.direct || fsync(fileno(out.file)) == 0);
     const int flush_errno = errno;
     const bool closed = fclose(out.file) == 0;
     out.file = nullptr;
     if (!flushed || !closed) {
-        why = out.temporary + ": cannot write: " + strerror(flushed ? errno : flush_errno);
+        why = written_name(out) + ": cannot write: " + strerror(flushed ? errno : flush_errno);
+        return false;
+    }
+    if (out.direct)
+        return true;
+    // Whatever took the name meanwhile, unless a plain file, stays as it is.
+    if (!replaceable(out.path)) {
+        why = out.path + ": is no longer a plain file: the MIX file is not renamed over it";
         return false;
     }
     interrupts_hold();

@@ -89,6 +89,7 @@ enum Rule {
     RULE_AUDIO_SIZE,
     RULE_NO_AUDIO_SIZE,
     RULE_CHANNELS,
+    RULE_ODD_HALVES,
     RULE_END_SIZE,
     RULE_NO_END,
     RULE_INDEX_AREA,
@@ -328,7 +329,9 @@ void check_entry(std::uint16_t size, std::uint16_t kind, std::uint64_t number, s
     }
 
     // Both channels of a stereo frame are halves of one chunk: present together,
-    // of one size. Odd sizes are fine (a chunk not made of whole 4-byte groups).
+    // of one size, and even. A chunk is whole 4-byte groups, 2 bytes of each
+    // channel in each; a half of an odd size comes from one that is not, lost
+    // a byte of it in the split and cannot be joined back into it.
     if (kind == MIX_AUDIO_1 || kind == MIX_NO_AUDIO_1) {
         state.channel_1_seen = true;
         state.channel_1_kind = kind;
@@ -347,6 +350,12 @@ void check_entry(std::uint16_t size, std::uint16_t kind, std::uint64_t number, s
                    frame, state.channel_1_entry, number,
                    channel_description(state.channel_1_kind, state.channel_1_size).c_str(),
                    channel_description(kind, size).c_str());
+        } else if (both_audio && size % 2 != 0) {
+            broken(log, RULE_ODD_HALVES,
+                   "frame %" PRIu64 " (index entries %" PRIu64 " and %" PRIu64
+                   "): stereo channels of %u bytes each; a stereo chunk is whole 4-byte groups, so each half is "
+                   "even: an odd half lost a byte of its chunk and cannot be joined back into it",
+                   frame, state.channel_1_entry, number, static_cast<unsigned>(size));
         }
     }
     state.channel_1_seen = false;

@@ -2,11 +2,14 @@
 #include "mixencode/encode_run.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <math.h>
+#include <sched.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -20,6 +23,7 @@
 #include "mixencode/frame_coder.h"
 #include "mixencode/media_input.h"
 #include "mixencode/original_movie.h"
+#include "mixencode/output_place.h"
 #include "mixencode/rate_plan.h"
 #include "mixencode/sound_chunks.h"
 #include "mixencode/workers.h"
@@ -30,7 +34,7 @@ namespace {
 constexpr int EXIT_FAILED = 1;
 constexpr int DEFAULT_SCALE = 4;
 constexpr unsigned DEFAULT_HEIGHT = 240;
-constexpr unsigned LARGEST_HEIGHT = 480;
+constexpr unsigned LARGEST_HEIGHT = 16 * MIX_LARGEST_STRIPS;
 constexpr size_t BATCH_PER_THREAD = 8;
 
 // Every message is one line on standard error, never behind a progress line.
@@ -50,6 +54,10 @@ struct Settings {
     unsigned fps = 0;
     uint8_t sound_code = 0;  // the converter's sampling-rate code, bit 3 stereo
     SoundLayout sound;
+    // With --like, each frame's sound chunk is as many bytes as the
+    // original's, so the new sound runs at the original's pace on the disc
+    // whatever its header's frame rate says; null: by the rate and fps.
+    const std::vector<uint16_t>* like_sound_bytes = nullptr;
     FrameCoder coder;
     RateLimits limits;
     std::string budget_text;  // which limit the budget is, for the last line
@@ -68,10 +76,23 @@ struct SpooledInput {
     }
 };
 
-bool spool_standard_input(SpooledInput& spool, const std::string& output, std::string& why)
+// Beside a plain output; for a FIFO or a device, in the folder for
+// temporary files.
+std::string spool_folder(const OutputPlace& place)
 {
-    const size_t slash = output.rfind('/');
-    std::string pattern = (slash == std::string::npos ? "" : output.substr(0, slash + 1)) + ".mixencode-input.XXXXXX";
+    if (place.direct) {
+        const char* tmp = getenv("TMPDIR");
+        return std::string(tmp && *tmp ? tmp : "/tmp") + "/";
+    }
+    const size_t slash = place.path.rfind('/');
+    return slash == std::string::npos ? "" : place.path.substr(0, slash + 1);
+}
+
+// Copies the input from fd (standard input, or a FIFO opened once) to a
+// file the passes can read again.
+bool spool_input(SpooledInput& spool, const OutputPlace& place, int from, const std::string& shown, std::string& why)
+{
+    std::string pattern = spool_folder(place) + ".mixencode-input.XXXXXX";
     // Made and tracked in one step, as the output is.
     interrupts_clean_up_run("mixencode");
     interrupts_hold();
@@ -81,17 +102,19 @@ bool spool_standard_input(SpooledInput& spool, const std::string& output, std::s
     }
     interrupts_let_go();
     if (fd < 0) {
-        why = output + ": cannot create a file beside it for standard input: " + strerror(errno);
+        why = (place.direct ? spool_folder(place) + ": cannot create a file there"
+                            : place.path + ": cannot create a file beside it") +
+              " for " + shown + ": " + strerror(errno);
         return false;
     }
     spool.path = pattern;
     std::vector<char> buffer(1 << 16);
     for (;;) {
-        const ssize_t got = read(0, buffer.data(), buffer.size());
+        const ssize_t got = read(from, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
-            why = std::string("standard input: cannot read: ") + strerror(errno);
+            why = shown + ": cannot read: " + strerror(errno);
             close(fd);
             return false;
         }
@@ -114,6 +137,26 @@ bool spool_standard_input(SpooledInput& spool, const std::string& output, std::s
         return false;
     }
     return true;
+}
+
+// Standard input or a FIFO can be read once only, and the passes read
+// their input again: such an input is opened once and copied to a file
+// first. A device is not copied: one such as /dev/zero never ends.
+bool spool_if_stream(const std::string& input, const OutputPlace& place, SpooledInput& spool, std::string& why)
+{
+    if (input == "-")
+        return spool_input(spool, place, STDIN_FILENO, "standard input", why);
+    struct stat info;
+    if (stat(input.c_str(), &info) != 0 || !(S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)))
+        return true;  // a file the passes open by name, and say so when they cannot
+    const int fd = open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = input + ": cannot open: " + strerror(errno);
+        return false;
+    }
+    const bool ok = spool_input(spool, place, fd, input, why);
+    close(fd);
+    return ok;
 }
 
 bool frames_match(const char* what, const std::string& path, uint32_t theirs, uint32_t ours, std::string& why)
@@ -156,6 +199,10 @@ bool settle(const Options& o, const VideoInput& video, Originals& orig, Settings
     if (!o.sound_from.empty() && !original_read(orig.sound, o.sound_from, why))
         return false;
 
+    if (!o.like.empty() && orig.like.frames == 0) {
+        why = o.like + ": has no frames: --like takes the movie NEW.MIX replaces";
+        return false;
+    }
     if (!o.like.empty()) {
         s.frames_expected = orig.like.frames;
         s.frames_from = "--like";
@@ -163,6 +210,8 @@ bool settle(const Options& o, const VideoInput& video, Originals& orig, Settings
         s.fps = orig.like.fps;
         if (!sound_from_byte(orig.like.sound_byte, s, o.like, o.sound_from.empty(), why))
             return false;
+        if (o.sound_from.empty() && s.sound.present)
+            s.like_sound_bytes = &orig.like.sound_bytes;
         if (!o.sound_from.empty() && orig.sound.sound_byte != orig.like.sound_byte) {
             why = o.sound_from + ": its sound mode " + mix::sound_mode_text(orig.sound.sound_byte) +
                   " is not --like's " + mix::sound_mode_text(orig.like.sound_byte);
@@ -376,8 +425,9 @@ bool sound_frame(const Settings& s, uint64_t f, SoundSource& src, std::vector<ui
         channel[1] = src.original.channel[1];
         return true;
     }
-    const uint32_t n = sound_chunk_samples(s.sound, f);
     const int channels = s.sound.stereo ? 2 : 1;
+    // Two samples a byte in each channel.
+    const uint32_t n = s.like_sound_bytes ? 2u * (*s.like_sound_bytes)[f] / channels : sound_chunk_samples(s.sound, f);
     src.pcm.resize(static_cast<size_t>(n) * channels);
     if (!audio_take(src.input, src.pcm.data(), n, why))
         return false;
@@ -398,11 +448,28 @@ void sound_close(SoundSource& src)
         audio_close(src.input);
 }
 
+// Where the sound ran out before the pictures, what ran out: the sound
+// itself, or what the resampler made of it (libswresample gives next to
+// nothing of sound at a rate of a few Hz).
+void say_sound_end(const std::string& shown, const AudioInput& in, uint32_t frame_samples)
+{
+    if (in.padded <= frame_samples)
+        return;
+    const double lasts = static_cast<double>(in.read_frames) * in.seconds_per_read_frame;
+    const double made = static_cast<double>(in.made_frames) * in.seconds_per_made_frame;
+    const double silence = static_cast<double>(in.padded) * in.seconds_per_made_frame;
+    if (made + static_cast<double>(frame_samples) * in.seconds_per_made_frame < lasts)
+        say("%s: resampled to the chip's rate, its %.2f s of sound gave %.2f s; silence fills the last %.2f s",
+            shown.c_str(), lasts, made, silence);
+    else
+        say("%s: the sound ends %.2f s before the pictures; silence fills the rest", shown.c_str(), silence);
+}
+
 // The second pass: every picture at its planned level, with its sound,
 // into the MIX file.
-bool write_pass(const Options& o, const std::string& path, const Settings& s, const std::vector<uint32_t>& level_bytes,
-                const std::vector<uint8_t>& choices, const RatePlan& plan, const std::vector<uint16_t>& video_sizes,
-                const std::vector<uint16_t>& sound_sizes, std::string& why)
+bool write_pass(const Options& o, const std::string& path, const OutputPlace& place, const Settings& s,
+                const std::vector<uint32_t>& level_bytes, const std::vector<uint8_t>& choices, const RatePlan& plan,
+                const std::vector<uint16_t>& video_sizes, const std::vector<uint16_t>& sound_sizes, std::string& why)
 {
     const uint32_t frames = static_cast<uint32_t>(plan.level.size());
     const int levels = frame_levels(s.coder);
@@ -416,7 +483,7 @@ bool write_pass(const Options& o, const std::string& path, const Settings& s, co
         header.rainbow_blocks = static_cast<uint8_t>(s.strips);
         header.fps = static_cast<uint8_t>(s.fps);
         header.sound_mode = s.sound_code;
-        ok = mix_output_begin(out, o.output, header, video_sizes, sound_sizes, why);
+        ok = mix_output_begin(out, place.path, place.direct, o.output, header, video_sizes, sound_sizes, why);
     }
     Workers workers(o.threads);
     std::vector<FrameScratch> scratch(o.threads);
@@ -466,11 +533,8 @@ bool write_pass(const Options& o, const std::string& path, const Settings& s, co
               std::to_string(frames) + " in the first (was it changed meanwhile?)";
         ok = false;
     }
-    if (ok && !sound.copying && sound.input_open && sound.input.padded > sound_chunk_samples(s.sound, 0)) {
-        say("%s: the sound ends %.2f s before the pictures; silence fills the rest",
-            (o.audio.empty() ? o.input : o.audio).c_str(),
-            static_cast<double>(sound.input.padded) * s.sound.rate.denominator / s.sound.rate.numerator);
-    }
+    if (ok && !sound.copying && sound.input_open)
+        say_sound_end(o.audio.empty() ? o.input : o.audio, sound.input, sound_chunk_samples(s.sound, 0));
     sound_close(sound);
     video_close(video);
     if (ok)
@@ -480,21 +544,50 @@ bool write_pass(const Options& o, const std::string& path, const Settings& s, co
     return ok;
 }
 
+// A failure's line, naming the input as given rather than its copy.
+void say_failure(std::string why, const SpooledInput& spool, const std::string& input)
+{
+    const std::string shown = input == "-" ? "standard input" : input;
+    for (size_t at; !spool.path.empty() && (at = why.find(spool.path)) != std::string::npos;)
+        why.replace(at, spool.path.size(), shown);
+    say("%s", why.c_str());
+}
+
+// More threads than processors take memory (each holds a batch of
+// pictures, and the decoder as many frames), never time.
+unsigned worker_threads(unsigned asked)
+{
+    cpu_set_t set;
+    unsigned processors = 1;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        processors = static_cast<unsigned>(CPU_COUNT(&set));
+    if (asked <= processors)
+        return asked;
+    say("--threads=%u: %u processors here, so %u threads", asked, processors, processors);
+    return processors;
+}
+
 }  // namespace
 
-int encode_run(const Options& o)
+int encode_run(const Options& given)
 {
     media_log_start();
+    Options o = given;
+    o.threads = worker_threads(given.threads);
     std::string why;
+    OutputPlace place;
+    if (!output_place_settle(o, place, why)) {
+        say("%s", why.c_str());
+        return EXIT_FAILED;
+    }
     SpooledInput spool;
     std::string path = o.input;
-    if (o.input == "-") {
-        if (!spool_standard_input(spool, o.output, why)) {
-            say("%s", why.c_str());
-            return EXIT_FAILED;
-        }
-        path = spool.path;
+    if (!spool_if_stream(o.input, place, spool, why)) {
+        say("%s", why.c_str());
+        return EXIT_FAILED;
     }
+    if (!spool.path.empty())
+        path = spool.path;
 
     Originals orig;
     Settings s;
@@ -503,12 +596,12 @@ int encode_run(const Options& o)
         const bool opened = video_open(probe, path, 1, why);
         if (opened && !settle(o, probe, orig, s, why)) {
             video_close(probe);
-            say("%s", why.c_str());
+            say_failure(why, spool, o.input);
             return EXIT_FAILED;
         }
         video_close(probe);
         if (!opened) {
-            say("%s", why.c_str());
+            say_failure(why, spool, o.input);
             return EXIT_FAILED;
         }
     }
@@ -517,16 +610,16 @@ int encode_run(const Options& o)
     std::vector<uint8_t> choices;
     uint32_t frames = 0;
     if (!measure_pass(o, path, s, level_bytes, choices, frames, why)) {
-        say("%s", why.c_str());
+        say_failure(why, spool, o.input);
         return EXIT_FAILED;
     }
     if (s.frames_expected && !frames_match("--like", o.like, s.frames_expected, frames, why)) {
-        say("%s", why.c_str());
+        say_failure(why, spool, o.input);
         return EXIT_FAILED;
     }
     if ((s.limits.pace && !frames_match("--pace", orig.pace.path, orig.pace.frames, frames, why)) ||
         (!o.sound_from.empty() && !frames_match("--sound-from", o.sound_from, orig.sound.frames, frames, why))) {
-        say("%s", why.c_str());
+        say_failure(why, spool, o.input);
         return EXIT_FAILED;
     }
 
@@ -535,8 +628,9 @@ int encode_run(const Options& o)
     std::vector<uint16_t> sound_sizes(frames);
     std::vector<uint32_t> records(level_bytes.size());
     for (uint32_t f = 0; f < frames; f++) {
-        sound_sizes[f] =
-            static_cast<uint16_t>(o.sound_from.empty() ? sound_chunk_bytes(s.sound, f) : orig.sound.sound_bytes[f]);
+        sound_sizes[f] = static_cast<uint16_t>(!o.sound_from.empty() ? orig.sound.sound_bytes[f]
+                                               : s.like_sound_bytes  ? (*s.like_sound_bytes)[f]
+                                                                     : sound_chunk_bytes(s.sound, f));
         if (level_bytes[static_cast<size_t>(f) * levels] > LARGEST_CHUNK) {
             say("frame %u takes %u bytes even at its coarsest, more than a frame record holds (%d)", f + 1,
                 level_bytes[static_cast<size_t>(f) * levels], LARGEST_CHUNK);
@@ -559,8 +653,8 @@ int encode_run(const Options& o)
         video_sizes[f] = static_cast<uint16_t>(records[static_cast<size_t>(f) * levels + plan.level[f]] -
                                                FRAME_RECORD_HEADER - sound_sizes[f]);
 
-    if (!write_pass(o, path, s, level_bytes, choices, plan, video_sizes, sound_sizes, why)) {
-        say("%s", why.c_str());
+    if (!write_pass(o, path, place, s, level_bytes, choices, plan, video_sizes, sound_sizes, why)) {
+        say_failure(why, spool, o.input);
         return EXIT_FAILED;
     }
     progress_line_clear();

@@ -21,6 +21,7 @@ extern "C" {
 namespace {
 
 constexpr int LARGEST_INPUT_RATE = 1000000;
+constexpr int DRAIN_PIECE = 16384;  // sample frames asked of the resampler's tail at a time
 
 std::mutex log_lock;
 std::string first_error;
@@ -114,6 +115,16 @@ bool media_open(MediaStream& m, const std::string& path, AVMediaType type, unsig
     return true;
 }
 
+// A YUV4MPEG2 file is nothing but whole frames after its header, yet
+// FFmpeg's reader ends at a cut frame as at the file's end, without a
+// word: bytes read past the last whole frame are such a cut.
+bool cut_inside_a_frame(const MediaStream& m)
+{
+    if (strcmp(m.format->iformat->name, "yuv4mpegpipe") != 0 || !m.format->pb || m.packets == 0)
+        return false;
+    return avio_tell(m.format->pb) > m.data_end;
+}
+
 // The stream's next decoded frame into m.frame: 1, 0 at the end, -1 on a
 // failure.
 int media_next(MediaStream& m, std::string& why)
@@ -134,6 +145,11 @@ int media_next(MediaStream& m, std::string& why)
             return -1;
         }
         r = av_read_frame(m.format, m.packet);
+        if (r == AVERROR_EOF && cut_inside_a_frame(m)) {
+            why = m.path + ": ends inside picture " + std::to_string(m.packets + 1) + ", after " +
+                  std::to_string(m.packets) + " whole ones: the file is cut short";
+            return -1;
+        }
         if (r == AVERROR_EOF) {
             m.draining = true;
             r = avcodec_send_packet(m.codec, nullptr);
@@ -148,6 +164,9 @@ int media_next(MediaStream& m, std::string& why)
             return -1;
         }
         if (m.packet->stream_index == m.index) {
+            m.packets++;
+            if (m.packet->pos >= 0)
+                m.data_end = m.packet->pos + m.packet->size;
             r = avcodec_send_packet(m.codec, m.packet);
             av_packet_unref(m.packet);
             if (r < 0) {
@@ -279,6 +298,9 @@ bool audio_open(AudioInput& in, const std::string& path, int channels, AdpcmRate
     if (!media_open(in.media, path, AVMEDIA_TYPE_AUDIO, 1, no_stream, why))
         return false;
     in.channels = channels;
+    if (in.media.codec->sample_rate > 0)
+        in.seconds_per_read_frame = static_cast<double>(speed_num) / speed_den / in.media.codec->sample_rate;
+    in.seconds_per_made_frame = static_cast<double>(rate.denominator) / rate.numerator;
     AVCodecContext* c = in.media.codec;
     AVChannelLayout from;
     if (c->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || c->ch_layout.nb_channels == 0)
@@ -318,6 +340,30 @@ bool audio_open(AudioInput& in, const std::string& path, int channels, AdpcmRate
 
 namespace {
 
+// The resampler's tail after the last frame, until it gives no more. At a
+// low input rate its filter holds seconds of sound, far more than
+// swr_get_out_samples says is left, so it is asked until it is empty.
+bool audio_drain(AudioInput& in, std::string& why)
+{
+    for (;;) {
+        const size_t had = in.samples.size();
+        in.samples.resize(had + static_cast<size_t>(DRAIN_PIECE) * in.channels);
+        uint8_t* out = reinterpret_cast<uint8_t*>(in.samples.data() + had);
+        const int made = swr_convert(in.resampler, &out, DRAIN_PIECE, nullptr, 0);
+        if (made < 0) {
+            in.samples.resize(had);
+            why = failure(in.media, "cannot resample the sound", made);
+            return false;
+        }
+        in.samples.resize(had + static_cast<size_t>(made) * in.channels);
+        in.made_frames += static_cast<uint64_t>(made);
+        if (made == 0)
+            break;
+    }
+    in.ended = true;
+    return true;
+}
+
 // Converts the next decoded frame (or the resampler's tail) into samples.
 bool audio_fill(AudioInput& in, std::string& why)
 {
@@ -328,8 +374,10 @@ bool audio_fill(AudioInput& in, std::string& why)
     const int got = media_next(in.media, why);
     if (got < 0)
         return false;
-    const AVFrame* f = got ? in.media.frame : nullptr;
-    const int input = f ? f->nb_samples : 0;
+    if (!got)
+        return audio_drain(in, why);
+    const AVFrame* f = in.media.frame;
+    const int input = f->nb_samples;
     const int room = swr_get_out_samples(in.resampler, input);
     if (room < 0) {
         why = in.media.path + ": cannot resample the sound";
@@ -338,17 +386,15 @@ bool audio_fill(AudioInput& in, std::string& why)
     const size_t had = in.samples.size();
     in.samples.resize(had + static_cast<size_t>(room) * in.channels);
     uint8_t* out = reinterpret_cast<uint8_t*>(in.samples.data() + had);
-    const int made =
-        swr_convert(in.resampler, &out, room, f ? const_cast<const uint8_t**>(f->extended_data) : nullptr, input);
-    if (f)
-        av_frame_unref(in.media.frame);
+    const int made = swr_convert(in.resampler, &out, room, const_cast<const uint8_t**>(f->extended_data), input);
+    av_frame_unref(in.media.frame);
     if (made < 0) {
         why = failure(in.media, "cannot resample the sound", made);
         return false;
     }
     in.samples.resize(had + static_cast<size_t>(made) * in.channels);
-    if (!got)
-        in.ended = true;
+    in.read_frames += static_cast<uint64_t>(input);
+    in.made_frames += static_cast<uint64_t>(made);
     return true;
 }
 

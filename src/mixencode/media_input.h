@@ -33,6 +33,7 @@ struct MediaStream {
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
     bool draining = false;
+    int64_t packets = 0, data_end = 0;  // of the stream's packets read, and where the last one ended
 };
 
 struct VideoInput {
@@ -59,6 +60,10 @@ struct AudioInput {
     size_t first = 0;
     bool ended = false;
     uint64_t padded = 0;  // sample frames of silence given after the end
+    // How long the sound lasts: as read (at its rate, stretched as asked),
+    // and as the resampler gave it, in seconds at the chip's rate.
+    uint64_t read_frames = 0, made_frames = 0;
+    double seconds_per_read_frame = 0, seconds_per_made_frame = 0;
 };
 
 // Opens the first sound stream of path, to be made `channels` channels at

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "base/cd_service.h"
+#include "mix/mix_format.h"
 
 namespace {
 
@@ -45,6 +46,12 @@ bool original_read(OriginalMovie& m, const std::string& path, std::string& why)
     if (m.frames > 0 && (m.strips == 0 || m.fps == 0)) {
         why = path + ": its header gives " +
               (m.strips == 0 ? "0 strips a picture (byte 37)" : "0 frames a second (byte 38)");
+        return false;
+    }
+    if (m.strips > MIX_LARGEST_STRIPS) {
+        why = path + ": its header gives " + std::to_string(m.strips) + " strips a picture (byte 37), more than the " +
+              std::to_string(MIX_LARGEST_STRIPS) + " (" + std::to_string(16 * MIX_LARGEST_STRIPS) +
+              " lines) a picture has";
         return false;
     }
     return true;

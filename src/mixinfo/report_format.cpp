@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "mix/mix_format.h"
 #include "mix/movie_lengths.h"
 #include "mix/sound_mode.h"
 #include "mixinfo/escape.h"
@@ -99,6 +100,13 @@ std::string format_report_text(const mix::MixReport& report)
     std::string out;
     add_text_line(out, "name:", known ? "\"" + escape_for_text(report.name) + "\"" : unknown);
     add_text_line(out, "rainbow blocks:", known ? number(report.rainbow_blocks) : unknown);
+    if (known && report.rainbow_blocks > MIX_LARGEST_STRIPS) {
+        // Every rule holds (tammix writes what it counts in the first chunk),
+        // but no picture is that high: worth telling.
+        add_text_line(out, "too high:",
+                      number(16 * report.rainbow_blocks) + " lines; a picture has at most " +
+                          number(MIX_LARGEST_STRIPS) + " strips (" + number(16 * MIX_LARGEST_STRIPS) + " lines)");
+    }
     add_text_line(out, "fps:", known ? number(report.fps) : unknown);
     add_text_line(out, "sound mode:", known ? mix::sound_mode_text(report.sound_mode) : unknown);
     add_text_line(out, "frames:", number(report.frames));

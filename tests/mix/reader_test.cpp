@@ -83,7 +83,7 @@ TEST(MixRead, SoundFilesAreValidWithTheirTotals)
              return m;
          }(),
          34 * 2048, 5457, 2048, 0, 16372, 33, 1},
-        {"stereo chunks of odd halves", movie(10, {{10, 6}, {7, 1}}), 4096, 2, 17, 6, 8, 1, 1},
+        {"a stereo chunk of 1 byte has no halves", movie(10, {{10, 8}, {7, 1}}), 4096, 2, 17, 8, 8, 1, 1},
         {"code 0 keeps its audio as channel 1", movie(0, {{100, 50}}), 4096, 1, 100, 50, 5, 1, 1},
         {"empty video chunks", movie(3, {{0, 0}, {0, 20}}), 4096, 2, 0, 20, 8, 1, 1},
         {"an unlisted code is still a valid file", movie(13, {{8, 8}}), 4096, 1, 8, 8, 5, 1, 1},
@@ -268,6 +268,12 @@ TEST(MixRead, EachBrokenRuleGivesItsLine)
              put_entry(f, 2, {1053, 2});
          },
          {"frame 0 (index entries 1 and 2): MIX_AUDIO_1 of 1051 bytes but MIX_AUDIO_2 of 1053 bytes"}},
+        {"stereo channels of odd halves",
+         movie(10, {{10, 6}, {7, 7}}),
+         [](auto&) {},
+         {"frame 0 (index entries 1 and 2): stereo channels of 3 bytes each; a stereo chunk is whole 4-byte groups, "
+          "so each half is even: an odd half lost a byte of its chunk and cannot be joined back into it (and 1 more "
+          "like it)"}},
         {"stereo frame with one channel",
          stereo_example(),
          [](auto& f) {

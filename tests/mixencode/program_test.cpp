@@ -393,6 +393,105 @@ TEST(Refusals, AnotherFrameCountThanTheOriginalsGivesBoth)
     expect_nothing_left(folder, before);
 }
 
+TEST(Program, NewSoundLikeTheOriginalTakesItsModeAndItsChunks)
+{
+    // At 30 fps in the header but with the chunks of 15 (as the scan's fps
+    // and the original tool's estimate differ): the new sound keeps the
+    // original's bytes a frame, so it runs at the original's pace.
+    for (const Original& o :
+         {Original{30, "mono", 526, 3}, Original{30, "stereo", 1052, 11}, Original{30, "stereo", 2104, 12}}) {
+        SCOPED_TRACE(o.code);
+        TempFolder folder;
+        make_original(folder, o);
+        write_still_to_busy(folder / "busy.y4m", 30);
+        ProcessResult made = run_process(
+            {FFMPEG_BIN, "-v", "error", "-f", "lavfi", "-i", "sine=f=440:r=44100:d=2", "dub.wav"}, folder.path());
+        ASSERT_EQ(made.status, 0) << made.err;
+        ProcessResult run = encode(folder, {"--like=ORIG.MIX", "--audio=dub.wav", "busy.y4m", "NEW.MIX"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "") << run.err;
+        expect_valid_and_clean(folder, "NEW.MIX");
+        EXPECT_EQ(read_file(folder / "NEW.MIX")[39], read_file(folder / "ORIG.MIX")[39]);
+        const std::vector<Frame> orig = frames_of(folder / "ORIG.MIX"), made_frames = frames_of(folder / "NEW.MIX");
+        ASSERT_EQ(made_frames.size(), orig.size());
+        for (size_t f = 0; f < orig.size(); f++) {
+            ASSERT_EQ(made_frames[f].sound[0].size(), orig[f].sound[0].size()) << "frame " << f + 1;
+            ASSERT_EQ(made_frames[f].sound[1].size(), orig[f].sound[1].size()) << "frame " << f + 1;
+        }
+    }
+}
+
+TEST(Refusals, AStereoOriginalOfOddHalvesIsNoSoundToCopy)
+{
+    // Stereo chunks of 6 bytes, not whole 4-byte groups: tammix splits
+    // each into halves of 3 bytes, which no valid file holds.
+    TempFolder folder;
+    write_still_to_busy(folder / "busy.y4m", 10);
+    ProcessResult run = encode(folder, {"--sound=none", "--fps=15", "busy.y4m", "PICTURES.MIX"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<Frame> frames = frames_of(folder / "PICTURES.MIX");
+    for (Frame& f : frames) {
+        f.sound[0] = {0x11, 0x22, 0x33};
+        f.sound[1] = {0x44, 0x55, 0x66};
+    }
+    std::vector<unsigned char> iso;
+    for (const Frame& f : frames) {
+        const unsigned char sizes[4] = {static_cast<unsigned char>(f.video.size()),
+                                        static_cast<unsigned char>(f.video.size() >> 8), 6, 0};
+        iso.insert(iso.end(), sizes, sizes + 4);
+        iso.insert(iso.end(), f.video.begin(), f.video.end());
+        iso.insert(iso.end(), f.sound[0].begin(), f.sound[0].end());
+        iso.insert(iso.end(), f.sound[1].begin(), f.sound[1].end());
+    }
+    iso.resize((iso.size() + 2047) / 2048 * 2048 + 2048, 0);
+    write_file(folder / "odd.iso", iso);
+    ProcessResult conv = run_process({TAMMIX_BIN, "--cdrom=odd.iso", "ODD.MIX", "0", "10", "15", "11"}, folder.path());
+    ASSERT_EQ(conv.status, 0) << conv.out << conv.err;
+
+    const char odd[] = "frame 0 (index entries 1 and 2): stereo channels of 3 bytes each";
+    ProcessResult info = run_process({MIXINFO_BIN, "ODD.MIX"}, folder.path());
+    EXPECT_EQ(info.status, 1);
+    EXPECT_NE(info.err.find(odd), std::string::npos) << info.err;
+    const std::vector<std::string> before = list_folder(folder.path());
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--sound-from=ODD.MIX"}, {"--like=ODD.MIX", "--sound-from=ODD.MIX"}}) {
+        std::vector<std::string> args = options;
+        args.insert(args.end(), {"busy.y4m", "NEW.MIX"});
+        run = encode(folder, args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(std::string("ODD.MIX: not a valid MIX file: ") + odd), std::string::npos) << run.err;
+        expect_nothing_left(folder, before);
+    }
+}
+
+TEST(Refusals, AnOriginalThatIsNoMovieToReplaceSaysWhatItIs)
+{
+    TempFolder folder;
+    make_original(folder, Original{10, "mono", 526, 3});
+    write_still_to_busy(folder / "busy.y4m", 10);
+    std::vector<unsigned char> tall = read_file(folder / "ORIG.MIX");
+    tall[37] = 255;
+    write_file(folder / "TALL.MIX", tall);
+    // A movie of no frames, as tammix writes one.
+    ProcessResult enc = run_process({MIXENC_BIN, "--frames=1", "empty.iso"}, folder.path());
+    ASSERT_EQ(enc.status, 0) << enc.err;
+    ProcessResult conv = run_process({TAMMIX_BIN, "--cdrom=empty.iso", "EMPTY.MIX", "0", "0", "30"}, folder.path());
+    ASSERT_EQ(conv.status, 0) << conv.out << conv.err;
+    const std::vector<std::string> before = list_folder(folder.path());
+    const std::pair<const char*, const char*> cases[] = {
+        {"--like=TALL.MIX",
+         "TALL.MIX: its header gives 255 strips a picture (byte 37), more than the 30 (480 lines) a picture has"},
+        {"--like=EMPTY.MIX", "EMPTY.MIX: has no frames: --like takes the movie NEW.MIX replaces"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        ProcessResult run = encode(folder, {c.first, "busy.y4m", "NEW.MIX"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, std::string("mixencode: ") + c.second + "\n");
+        expect_nothing_left(folder, before);
+    }
+}
+
 TEST(Refusals, ADamagedOrShortInputIsAClearFailure)
 {
     TempFolder folder;
@@ -425,6 +524,94 @@ TEST(Refusals, ADamagedOrShortInputIsAClearFailure)
     }
 }
 
+TEST(Refusals, AY4MCutInsideAPictureIsCutShortFromAFileOrAPipe)
+{
+    TempFolder folder;
+    write_still_to_busy(folder / "busy.y4m", 20);
+    const std::string whole = read_text(folder / "busy.y4m");
+    const size_t header = whole.find('\n') + 1, frame = 6 + 256 * 240 * 3 / 2;
+    ASSERT_EQ(whole.size(), header + 20 * frame);
+    struct Cut {
+        size_t bytes;
+        const char* said;  // empty: a shorter movie of whole pictures
+    };
+    const Cut cuts[] = {
+        {header + 15 * frame, ""},
+        {header + 15 * frame + 3, "ends inside picture 16, after 15 whole ones: the file is cut short"},
+        {header + 15 * frame + 6 + 1000, "ends inside picture 16, after 15 whole ones: the file is cut short"},
+    };
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.bytes);
+        write_text(folder / "cut.y4m", whole.substr(0, cut.bytes));
+        const std::vector<std::string> before = list_folder(folder.path());
+        for (const std::string& input : {std::string("cut.y4m"), std::string("-")}) {
+            ProcessResult run = run_process(
+                {"sh", "-c", std::string(MIXENCODE_BIN) + " --sound=none --fps=30 " + input + " NEW.MIX < cut.y4m"},
+                folder.path());
+            if (*cut.said == '\0') {
+                EXPECT_EQ(run.status, 0) << run.err;
+                EXPECT_EQ(frames_of(folder / "NEW.MIX").size(), 15u);
+                unlink((folder / "NEW.MIX").c_str());
+                continue;
+            }
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err,
+                      "mixencode: " + (input == "-" ? std::string("standard input") : input) + ": " + cut.said + "\n");
+            expect_nothing_left(folder, before);
+        }
+    }
+}
+
+// A mono 16-bit WAV of seconds at rate, a steady tone of its own rate.
+void write_wav(const std::string& path, uint32_t rate, uint32_t seconds)
+{
+    std::string f;
+    auto u32 = [&f](uint32_t v) {
+        for (int i = 0; i < 4; i++)
+            f += static_cast<char>(v >> (8 * i));
+    };
+    const uint32_t data = 2 * rate * seconds;
+    f += "RIFF";
+    u32(36 + data);
+    f += "WAVEfmt ";
+    u32(16);
+    u32(1 | (1u << 16));
+    u32(rate);
+    u32(rate * 2);
+    u32(2 | (16u << 16));
+    f += "data";
+    u32(data);
+    for (uint32_t n = 0; n < rate * seconds; n++) {
+        const int16_t v = n % 2 ? 6000 : -6000;
+        f += static_cast<char>(v & 0xFF);
+        f += static_cast<char>((v >> 8) & 0xFF);
+    }
+    write_text(path, f);
+}
+
+TEST(Program, SoundCutShortIsToldTruly)
+{
+    TempFolder folder;
+    ProcessResult made = run_process({FFMPEG_BIN, "-v", "error", "-f", "lavfi", "-i", "testsrc2=s=256x16:r=30:d=14",
+                                      "-pix_fmt", "yuv420p", "-color_range", "pc", "-strict", "-1", "p.y4m"},
+                                     folder.path());
+    ASSERT_EQ(made.status, 0) << made.err;
+    write_wav(folder / "ten.wav", 8000, 10);
+    write_wav(folder / "slow.wav", 1, 10);
+    // Ten seconds of sound under fourteen of pictures: the sound ends early.
+    ProcessResult run = encode(folder, {"--scale=15", "--audio=ten.wav", "p.y4m", "TEN.MIX"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "mixencode: ten.wav: the sound ends 4.00 s before the pictures; silence fills the rest\n");
+    // At 1 Hz the resampler gives next to nothing of the ten seconds: the
+    // line says so, not that the sound is short.
+    run = encode(folder, {"--scale=15", "--audio=slow.wav", "p.y4m", "SLOW.MIX"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.rfind("mixencode: slow.wav: resampled to the chip's rate, its 10.00 s of sound gave ", 0), 0u)
+        << run.err;
+    EXPECT_NE(run.err.find(" s; silence fills the last "), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
 TEST(Program, StandardInputAndThreadsGiveTheSameFile)
 {
     TempFolder folder;
@@ -437,6 +624,14 @@ TEST(Program, StandardInputAndThreadsGiveTheSameFile)
                                          folder.path());
     ASSERT_EQ(threaded.status, 0) << threaded.err;
     EXPECT_EQ(read_file(folder / "t/ONE.MIX"), read_file(folder / "ONE.MIX"));
+    // More threads than processors only take memory: as many as there are.
+    ProcessResult many = encode(folder, {"--size=400000", "--sound=none", "--threads=256", "busy.y4m", "MANY.MIX"});
+    ASSERT_EQ(many.status, 0) << many.err;
+    EXPECT_NE(many.err.find("mixencode: --threads=256: "), std::string::npos) << many.err;
+    EXPECT_NE(many.err.find(" processors here, so "), std::string::npos) << many.err;
+    const std::vector<unsigned char> many_mix = read_file(folder / "MANY.MIX"), one_mix = read_file(folder / "ONE.MIX");
+    ASSERT_EQ(many_mix.size(), one_mix.size());
+    EXPECT_TRUE(std::equal(many_mix.begin() + 36, many_mix.end(), one_mix.begin() + 36));  // after the name
     EXPECT_EQ(list_folder(folder / "t"), std::vector<std::string>{"ONE.MIX"});
 
     // The file gets the mode any new file of the user gets, not the

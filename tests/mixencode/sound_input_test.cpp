@@ -101,6 +101,19 @@ TEST(SoundInput, ASineAt44100HzComesBackAbove30Db)
     EXPECT_GE(snr, 30);
 }
 
+TEST(SoundInput, TenSecondsAtAnyRateLastTenSeconds)
+{
+    // Down to a few Hz, below which libswresample gives next to nothing
+    // (the program says so: program_test's SoundCutShortIsToldTruly).
+    TempFolder folder;
+    for (const uint32_t rate : {7u, 1000u, 8000u, 44100u, 96000u}) {
+        SCOPED_TRACE(rate);
+        write_wav(folder / "ten.wav", std::vector<int16_t>(10 * rate, 1000), rate);
+        const std::vector<int16_t> resampled = read_sound(folder / "ten.wav");
+        EXPECT_NEAR(static_cast<double>(resampled.size()), 10 * 2250000.0 / 143, 2250000.0 / 143 / 100);
+    }
+}
+
 TEST(SoundInput, SpeechComesBackClose)
 {
     for (const char* name : {"Front_Center.wav", "Rear_Left.wav", "Side_Right.wav"}) {

@@ -43,10 +43,10 @@ int main(int argc, char** argv)
     }
     const std::string dir = argv[1];
     // Each seed shows the fuzzer one shape: no frames, mono, stereo with a
-    // silent frame and odd halves, and data that fills its block (no MIX_PAD).
+    // silent frame, and data that fills its block (no MIX_PAD).
     const bool ok = write_file(dir + "/empty.mix", write_test_mix(movie("E.MIX", 3, {}))) &&
                     write_file(dir + "/mono.mix", write_test_mix(movie("M.MIX", 3, {{3, 2}, {0, 0}}))) &&
-                    write_file(dir + "/stereo.mix", write_test_mix(movie("S.MIX", 11, {{2, 6}, {1, 0}, {0, 3}}))) &&
+                    write_file(dir + "/stereo.mix", write_test_mix(movie("S.MIX", 11, {{2, 8}, {1, 0}, {0, 4}}))) &&
                     write_file(dir + "/no_pad.mix", write_test_mix(movie("N.MIX", 0, {{2000, 48}})));
     return ok ? 0 : 1;
 }

@@ -213,6 +213,23 @@ TEST(Report, FramesWithoutVideoAreCountedNotBroken)
     EXPECT_EQ(line_of(mixinfo::format_report_text(read_movie(movie_of(3, 15, 5, 526))), "without video:"), "");
 }
 
+TEST(Report, MoreStripsThanAPictureHasAreTold)
+{
+    // Every rule holds (tammix writes the count of its first chunk), but no
+    // picture is that high.
+    for (const int strips : {30, 31, 255}) {
+        SCOPED_TRACE(strips);
+        TestMovie m = movie_of(3, 15, 2, 526);
+        m.rainbow_blocks = static_cast<std::uint8_t>(strips);
+        const mix::MixReport report = read_movie(m);
+        EXPECT_TRUE(report.valid());
+        EXPECT_EQ(line_of(mixinfo::format_report_text(report), "too high:"),
+                  strips <= 30 ? ""
+                               : "too high:       " + std::to_string(16 * strips) +
+                                     " lines; a picture has at most 30 strips (480 lines)");
+    }
+}
+
 TEST(JsonCheck, RejectsWhatIsNotJson)
 {
     JsonValue value;

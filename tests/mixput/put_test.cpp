@@ -512,7 +512,11 @@ TEST_F(Refusals, StereoSoundPiecesOfOddSize)
     convert(folder.path(), fresh.source, "ODD.MIX", fresh.blocks[0], odd);
     ProcessResult put = mixput(folder, {"--cdrom=disc.cue", "out.cue", at(1, "ODD.MIX")});
     EXPECT_EQ(put.status, 1);
-    EXPECT_NE(put.err.find("ODD.MIX: frame 1: its sound pieces of 3 bytes each are odd"), std::string::npos) << put.err;
+    // The MIX file's own check refuses it before its pieces are joined.
+    EXPECT_NE(
+        put.err.find("ODD.MIX: not a valid MIX file: frame 0 (index entries 1 and 2): stereo channels of 3 bytes"),
+        std::string::npos)
+        << put.err;
     EXPECT_EQ(access((folder / "out.cue").c_str(), F_OK), -1);
     EXPECT_FALSE(leaves_drafts(folder));
 }
