@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake make pkg-config      # the build
-  libcdio-dev                    # NRG images and drives
+  libcdio-dev                    # CD-ROM drives (NRG images have a reader of our own)
   zlib1g-dev liblzma-dev libflac-dev libzstd-dev  # CHD images
   libgtest-dev                   # unit tests
   libcdio-utils                  # cd-info, to check disc images in the tests
