@@ -5,12 +5,13 @@
 #   core      includes base and core; only core/run (the top of the core)
 #             includes core/run;
 #   dos       includes base, core and dos;
-#   mixinfo   includes base, the core's MIX format and mixinfo;
+#   json      includes json only (JSON strings, beneath the programs);
+#   mixinfo   includes base, the core's MIX format, json and mixinfo;
 #   mixdecode includes base, the core's MIX format, codec, mixinfo,
 #             mixdecode and progress;
 #   progress  includes base and progress;
 #   disc      includes base, progress and disc: no program, nothing of MIX;
-#   host      includes base, core, progress, disc, host and mixinfo's reader
+#   host      includes base, core, progress, disc, json, host and mixinfo's reader
 #             (a batch checks the MIX files it finds before it skips them);
 #   mixencode includes base, the core's MIX format and layout, codec,
 #             mixinfo, mixdecode's piece reader, progress and mixencode;
@@ -27,11 +28,12 @@ set(allowed_codec "base/;codec/")
 set(allowed_core "base/;core/cdrom/;core/movie/;core/mix/")
 set(allowed_core_run "base/;core/")
 set(allowed_dos "base/;core/;dos/")
-set(allowed_mixinfo "base/;core/mix/mix_format.h;mixinfo/")
+set(allowed_json "json/")
+set(allowed_mixinfo "base/;core/mix/mix_format.h;json/;mixinfo/")
 set(allowed_mixdecode "base/;core/mix/mix_format.h;codec/;mixinfo/;mixdecode/;progress/")
 set(allowed_progress "base/;progress/")
 set(allowed_disc "base/;progress/;disc/")
-set(allowed_host "base/;core/;progress/;disc/;host/;mixinfo/mix_reader.h;mixinfo/byte_source.h")
+set(allowed_host "base/;core/;progress/;disc/;json/;host/;mixinfo/mix_reader.h;mixinfo/byte_source.h")
 set(allowed_mixput "base/;core/;progress/;disc/;host/cdrom_service.h;mixinfo/;mixdecode/mix_pieces.h;mixput/")
 set(allowed_mixencode
     "base/;core/mix/mix_format.h;core/mix/mix_layout.h;codec/;mixinfo/;mixdecode/mix_pieces.h;progress/;mixencode/")
@@ -49,6 +51,8 @@ foreach(source ${sources})
     set(allowed ${allowed_core})
   elseif(source MATCHES "^dos/")
     set(allowed ${allowed_dos})
+  elseif(source MATCHES "^json/")
+    set(allowed ${allowed_json})
   elseif(source MATCHES "^mixinfo/")
     set(allowed ${allowed_mixinfo})
   elseif(source MATCHES "^mixdecode/")
