@@ -5,10 +5,11 @@
 # help, a test disc made and converted, the MIX file checked; every program
 # hardened (hardening-check); and lintian on the package finds no error and
 # no warning but one.
-#   package_test.sh CPACK BUILD VERSION WITH_DOS
-# WITH_DOS says "yes" when the build has the DOS program.
+#   package_test.sh CPACK BUILD VERSION WITH_DOS HARDENED
+# WITH_DOS says "yes" when the build has the DOS program, HARDENED when it
+# was built with the hardening flags (a sanitizer build is not).
 set -euo pipefail
-cpack=$1 build=$2 version=$3 with_dos=$4
+cpack=$1 build=$2 version=$3 with_dos=$4 hardened=$5
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tammix-package-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -75,7 +76,9 @@ mixdecode SAMPLE.MIX --wav=SAMPLE.WAV >/dev/null 2>&1 || status=$?
 # check of control flow protection is left out where the C library's start
 # files carry no CET property (Debian 12): no program linked there can have
 # it, the system's own included.
-if command -v hardening-check >/dev/null; then
+if [ "$hardened" != yes ]; then
+  echo "a build without the hardening flags: the programs' hardening was not checked"
+elif command -v hardening-check >/dev/null; then
   skip=()
   readelf -n "$(g++ -print-file-name=crt1.o)" 2>/dev/null | grep -q 'x86 feature: IBT' || skip=(--nocfprotection)
   for program in "$root"/usr/bin/*; do
