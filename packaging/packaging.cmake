@@ -24,7 +24,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGE_CONTACT "The tammix developers <tammix@example.org>")
+# The project's authors as its commits name them; there is no list or
+# host of the project's own to write to, and no home page to name, so the
+# package has no Homepage field.
+set(CPACK_PACKAGE_CONTACT "tammix developers <dev@tammix.invalid>")
+# ffmpeg makes ordinary video of mixdecode's output, DOSBox runs TAMMIX.COM.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ffmpeg, dosbox")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

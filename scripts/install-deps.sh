@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake make pkg-config      # the build
-  libcdio-dev                    # NRG images and drives
+  libcdio-dev                    # CD-ROM drives (NRG images have a reader of our own)
   zlib1g-dev liblzma-dev libflac-dev libzstd-dev  # CHD images
   libgtest-dev                   # unit tests
   libcdio-utils                  # cd-info, to check disc images in the tests
@@ -17,7 +17,8 @@ packages=(
   tmux                           # the progress line, tested in a real terminal
   python3                        # a JSON parser nobody here wrote, for the --json tests
   time                           # peak memory in the benchmark
-  dpkg-dev lintian               # the Debian package: its library dependencies, and its lint
+  dpkg-dev lintian               # the Debian package: its library dependencies and hardening flags, and its lint
+  devscripts                     # hardening-check, on the package's programs
   clang libclang-rt-dev          # the fuzz targets and sanitizer runs
   clang-format                   # the one code style, checked by the tests
   libpng-dev ffmpeg              # mixdecode's PNG output, and ffprobe/ffmpeg reading its outputs in the tests

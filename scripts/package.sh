@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Hardened as Debian builds its packages, whatever an earlier configure chose.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMMIX_HARDENING=ON >/dev/null
 cmake --build build -j"$(nproc)"
 cd build
 cpack -G DEB

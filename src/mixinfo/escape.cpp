@@ -38,9 +38,4 @@ std::string escape_for_text(const std::string& bytes)
     return escape_with(bytes, "\\x%02X");
 }
 
-std::string escape_for_json(const std::string& bytes)
-{
-    return escape_with(bytes, "\\u%04X");
-}
-
 }  // namespace mixinfo

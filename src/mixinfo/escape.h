@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Showing raw bytes (a stored name, a path) safely: no control byte or
-// non-ASCII byte reaches the terminal or the JSON text as it is.
+// Showing raw bytes (a stored name, a path) safely on a terminal: no
+// control byte or non-ASCII byte reaches it as it is. (JSON strings are
+// written by json/json_string.h.)
 #pragma once
 
 #include <string>
@@ -9,9 +10,5 @@ namespace mixinfo {
 
 // Printable ASCII as it is, '\' and '"' with a backslash, every other byte as \xNN.
 std::string escape_for_text(const std::string& bytes);
-
-// The body of a JSON string: '"' and '\' with a backslash, every byte below
-// 0x20 or above 0x7E as \u00NN (a byte stands for the code point of its value).
-std::string escape_for_json(const std::string& bytes);
 
 }  // namespace mixinfo

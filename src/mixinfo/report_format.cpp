@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "json/json_string.h"
 #include "mix/mix_format.h"
 #include "mix/movie_lengths.h"
 #include "mix/sound_mode.h"
@@ -10,6 +11,10 @@
 
 namespace mixinfo {
 namespace {
+
+// The layout of the JSON report, its first member: raised when a member
+// changes its meaning or goes away; a new member leaves it as it is.
+constexpr std::uint64_t JSON_FORMAT_VERSION = 1;
 
 std::string number(std::uint64_t value)
 {
@@ -141,7 +146,8 @@ std::string format_report_json(const mix::MixReport& report)
     const std::string duration = known ? format_duration(report.frames, report.fps) : "";
     const SoundLength length = sound_length(report);
     std::string out = "{\n";
-    add_json_field(out, "name", known ? "\"" + escape_for_json(report.name) + "\"" : null);
+    add_json_field(out, "format_version", number(JSON_FORMAT_VERSION));
+    add_json_field(out, "name", known ? json_quoted(report.name) : null);
     add_json_field(out, "rainbow_blocks", known ? number(report.rainbow_blocks) : null);
     add_json_field(out, "fps", known ? number(report.fps) : null);
     add_json_field(out, "sound_mode", known ? number(report.sound_mode) : null);
@@ -165,7 +171,7 @@ std::string format_report_json(const mix::MixReport& report)
     out += "  \"errors\": [";
     for (std::size_t i = 0; i < report.errors.size(); i++) {
         out += i == 0 ? "\n" : ",\n";
-        out += "    \"" + escape_for_json(report.errors[i]) + "\"";
+        out += "    " + json_quoted(report.errors[i]);
     }
     out += report.errors.empty() ? "]\n" : "\n  ]\n";
     out += "}\n";

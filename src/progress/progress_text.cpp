@@ -17,8 +17,9 @@ static std::string duration(double seconds)
 {
     // Rounded up, so that "0:00 left" is only shown at the very end; an
     // estimate beyond 99:59:59 (a stalled drive) is shown as that.
-    const double longest = 99 * 3600 + 59 * 60 + 59;
-    uint64_t whole = static_cast<uint64_t>(seconds < longest ? seconds : longest);
+    const uint64_t longest = 99 * 3600 + 59 * 60 + 59;
+    const double limit = static_cast<double>(longest);
+    uint64_t whole = static_cast<uint64_t>(seconds < limit ? seconds : limit);
     if (static_cast<double>(whole) < seconds && whole < longest) {
         ++whole;
     }

@@ -90,6 +90,7 @@ TEST(Json, ScanFactsAreThoseOfTheTable)
     std::vector<Listed> rows = table_rows(text.out);
     ASSERT_EQ(rows.size(), 4u) << text.out;
     JsonValue object = parsed(folder, json.out);
+    EXPECT_EQ(json.out.rfind("{\"format_version\":1,", 0), 0u) << json.out;  // first, so a reader checks it first
     EXPECT_EQ(member(object, "source").text, "../" + name);
     EXPECT_EQ(member(object, "source_readable").type, JsonValue::BOOLEAN);
     EXPECT_TRUE(member(object, "source_readable").boolean);
@@ -174,6 +175,7 @@ TEST(Json, AwkwardSources)
     EXPECT_EQ(missing.status, 1);
     JsonValue none = parsed(folder, missing.out);
     EXPECT_FALSE(member(none, "source_readable").boolean);
+    EXPECT_EQ(number(none, "format_version"), 1);
     EXPECT_EQ(member(none, "source").text, "none.cue");
 
     TempFolder empty_folder;

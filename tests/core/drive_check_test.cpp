@@ -47,7 +47,8 @@ TEST(CheckDrive, EachFailureHasItsLineAndStopsTheRequests)
 
 TEST(CheckDrive, PassesWithTheDiscLine)
 {
-    for (uint16_t version : {0x020A, 0x0217, 0x7FFF}) {
+    const uint16_t versions[] = {0x020A, 0x0217, 0x7FFF};
+    for (uint16_t version : versions) {
         fake_reset();
         fake.disc.version = version;
         fake.disc.media_changed_results = {-1, 0};  // one retry, no message

@@ -2,12 +2,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from the build folder, unpacks it into a fresh
 # root with dpkg -x and uses only what was unpacked: the versions, mixinfo's
-# help, a test disc made and converted, the MIX file checked; and lintian
-# on the package finds no error and no warning but one.
-#   package_test.sh CPACK BUILD VERSION WITH_DOS
-# WITH_DOS says "yes" when the build has the DOS program.
+# help, a test disc made and converted, the MIX file checked; every program
+# hardened (hardening-check); and lintian on the package finds no error and
+# no warning but one.
+#   package_test.sh CPACK BUILD VERSION WITH_DOS HARDENED
+# WITH_DOS says "yes" when the build has the DOS program, HARDENED when it
+# was built with the hardening flags (a sanitizer build is not).
 set -euo pipefail
-cpack=$1 build=$2 version=$3 with_dos=$4
+cpack=$1 build=$2 version=$3 with_dos=$4 hardened=$5
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tammix-package-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -26,6 +28,10 @@ deb=$(ls "$work"/out/tammix_"$version"-*_*.deb 2>/dev/null | head -n 1)
 for field in Package Version Depends Description; do
   [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "the package has no $field"
 done
+suggests=$(dpkg-deb -f "$deb" Suggests)
+[ "$suggests" = "ffmpeg, dosbox" ] || fail "Suggests is '$suggests', not 'ffmpeg, dosbox'"
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+[[ "$maintainer" != *example.* ]] || fail "the Maintainer is a placeholder: $maintainer"
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libcdio zlib1g liblzma libflac libzstd libpng libavformat libavcodec libswscale libswresample; do
   [[ "$depends" == *"$library"* ]] || fail "Depends does not name $library: $depends"
@@ -65,6 +71,23 @@ mixinfo SAMPLE.MIX >/dev/null || fail "mixinfo finds SAMPLE.MIX damaged"
 status=0
 mixdecode SAMPLE.MIX --wav=SAMPLE.WAV >/dev/null 2>&1 || status=$?
 [ "$status" -le 1 ] && [ -s SAMPLE.WAV ] || fail "mixdecode SAMPLE.MIX --wav: status $status"
+
+# Every program in the package is built hardened as Debian's own are. The
+# check of control flow protection is left out where the C library's start
+# files carry no CET property (Debian 12): no program linked there can have
+# it, the system's own included.
+if [ "$hardened" != yes ]; then
+  echo "a build without the hardening flags: the programs' hardening was not checked"
+elif command -v hardening-check >/dev/null; then
+  skip=()
+  readelf -n "$(g++ -print-file-name=crt1.o)" 2>/dev/null | grep -q 'x86 feature: IBT' || skip=(--nocfprotection)
+  for program in "$root"/usr/bin/*; do
+    hardening-check --quiet "${skip[@]}" "$program" >"$work/hardening.txt" 2>&1 ||
+      { cat "$work/hardening.txt"; fail "hardening-check: $(basename "$program") is not hardened"; }
+  done
+else
+  echo "hardening-check is not installed: the programs' hardening was not checked"
+fi
 
 # Every error fails the test, and every warning but the one an unofficial
 # package cannot avoid (its first changelog entry closes no Debian bug).

@@ -9,6 +9,7 @@
 #             DOS too) includes base and that part only;
 #   core      includes base, core and the freestanding part of mix; only
 #             core/run (the top of the core) includes core/run;
+#   json      includes json only (JSON strings, beneath the programs);
 #   progress  includes base and progress;
 #   options   includes options only (the command line every host program
 #             reads);
@@ -31,7 +32,7 @@ if(NOT SRC)
 endif()
 
 set(mix_freestanding "mix/mix_format.h;mix/mix_layout.h;mix/mix_writer.h")
-set(libraries "base/;codec/;mix/;core/cdrom/;core/movie/;progress/;options/;disc/;find/;interrupts/")
+set(libraries "base/;codec/;mix/;core/cdrom/;core/movie/;progress/;options/;json/;disc/;find/;interrupts/")
 
 set(allowed_base "base/")
 set(allowed_codec "base/;codec/")
@@ -39,6 +40,7 @@ set(allowed_mix_freestanding "base/;${mix_freestanding}")
 set(allowed_mix "base/;mix/;interrupts/")
 set(allowed_core "base/;core/cdrom/;core/movie/;${mix_freestanding}")
 set(allowed_core_run "base/;core/;${mix_freestanding}")
+set(allowed_json "json/")
 set(allowed_progress "base/;progress/")
 set(allowed_options "options/")
 set(allowed_disc "base/;progress/;disc/")
@@ -81,6 +83,8 @@ foreach(source ${sources})
     set(allowed ${allowed_dos})
   elseif(source MATCHES "^host/")
     set(allowed ${allowed_host})
+  elseif(source MATCHES "^json/")
+    set(allowed ${allowed_json})
   elseif(source MATCHES "^mixinfo/")
     set(allowed ${allowed_mixinfo})
   elseif(source MATCHES "^mixdecode/")

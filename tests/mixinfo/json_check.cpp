@@ -81,8 +81,8 @@ struct Parser {
                 if (!hex4(code)) {
                     return false;
                 }
-                if (code > 0xFF) {
-                    return fail("code point above 0xFF (not expected from mixinfo)");
+                if (code > 0x7F) {
+                    return fail("a \\u escape beyond ASCII (the programs write such text as UTF-8)");
                 }
                 out += static_cast<char>(code);
                 break;

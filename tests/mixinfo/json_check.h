@@ -10,7 +10,7 @@
 struct JsonValue {
     enum Type { NUL, BOOLEAN, NUMBER, STRING, ARRAY, OBJECT } type = NUL;
     bool boolean = false;
-    std::string text;  // a number as written; a string's code points, each below 256 as one byte
+    std::string text;  // a number as written; a string's bytes (its \u escapes are all ASCII)
     std::vector<JsonValue> items;
     std::map<std::string, JsonValue> members;
     std::vector<std::string> member_order;

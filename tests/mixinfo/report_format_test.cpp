@@ -83,12 +83,14 @@ JsonValue parse_or_fail(const std::string& text)
 TEST(JsonReport, ParsesWithEveryField)
 {
     TestMovie m = stereo_example();
-    m.name = std::string("A\"\\\x01\xE9/", 6);
+    // A quote, a backslash, a control byte, an é in UTF-8, a byte that is no UTF-8.
+    m.name = std::string("A\"\\\x01\xC3\xA9\xE9/", 8);
     const std::string text = mixinfo::format_report_json(read_movie(m));
-    EXPECT_NE(text.find(R"("name": "A\"\\\u0001\u00E9/")"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"name\": \"A\\\"\\\\\\u0001\xC3\xA9\xEF\xBF\xBD/\""), std::string::npos) << text;
     const JsonValue json = parse_or_fail(text);
     ASSERT_EQ(json.type, JsonValue::OBJECT);
-    const std::vector<std::string> keys = {"name",
+    const std::vector<std::string> keys = {"format_version",
+                                           "name",
                                            "rainbow_blocks",
                                            "fps",
                                            "sound_mode",
@@ -109,7 +111,8 @@ TEST(JsonReport, ParsesWithEveryField)
                                            "valid",
                                            "errors"};
     EXPECT_EQ(json.member_order, keys);
-    EXPECT_EQ(json.members.at("name").text, m.name);  // decodes back to the stored bytes
+    EXPECT_EQ(json.members.at("format_version").text, "1");
+    EXPECT_EQ(json.members.at("name").text, std::string("A\"\\\x01\xC3\xA9\xEF\xBF\xBD/"));
     EXPECT_EQ(json.members.at("sound_mode").text, "131");
     EXPECT_EQ(json.members.at("rate").text, "15780");
     EXPECT_EQ(json.members.at("channels").text, "2");

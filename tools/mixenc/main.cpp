@@ -169,7 +169,8 @@ int main(int argc, char** argv)
             std::vector<int16_t> pcm(2 * per_channel);
             for (size_t i = 0; i < pcm.size(); i++) {
                 // The right channel a fifth higher, so the two differ.
-                pcm[i] = test_sine(sample + i, c == 0 ? hz : hz * 1.5, rate);
+                const double tone = static_cast<double>(hz) * (c == 0 ? 1.0 : 1.5);
+                pcm[i] = test_sine(sample + i, tone, static_cast<double>(rate));
             }
             coded[c] = adpcm_encode(channels[c], pcm.data(), pcm.size());
         }

@@ -5,8 +5,14 @@
 
 namespace {
 
+// The layout of this JSON, first in the object: raised when a member
+// changes its meaning or goes away; a new member leaves it as it is.
+constexpr int64_t FORMAT_VERSION = 1;
+
 void source_members(JsonText* json, const char* source, uint32_t min_frames)
 {
+    json_key(json, "format_version");
+    json_number(json, FORMAT_VERSION);
     json_key(json, "source");
     if (source == nullptr) {
         json_null(json);

@@ -16,9 +16,8 @@ void json_open(JsonText* json, char bracket);
 void json_close(JsonText* json, char bracket);
 // The member name of the value that follows, inside an object.
 void json_key(JsonText* json, const char* key);
-// Bytes that are not UTF-8 are written as U+FFFD (a name on disk need not
-// be UTF-8), control characters as \u escapes: the text is always valid
-// JSON in UTF-8.
+// Written as every program writes a name (json/json_string.h): valid UTF-8
+// as it is, other bytes as U+FFFD, control characters as \u escapes.
 void json_string(JsonText* json, const std::string& text);
 void json_number(JsonText* json, int64_t value);
 void json_bool(JsonText* json, bool value);
