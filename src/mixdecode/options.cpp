@@ -22,6 +22,8 @@ const char MIXDECODE_HELP[] = "usage: mixdecode [options] MOVIE.MIX\n"
                               "                        (default 0,128,128: black)\n"
                               "  --adpcm-1522          decode the sound with the model of the faulty\n"
                               "                        official encoder (last step 1522, half range)\n"
+                              "  --threads=N           decode on N threads (default 1); the output is the\n"
+                              "                        same whatever N\n"
                               "  --help                print this help and exit\n"
                               "  --version             print the version and exit\n"
                               "\n"
@@ -122,6 +124,13 @@ ParseOutcome parse_options(int argc, char** argv, Options& o, std::string& why)
                 return ParseOutcome::error;
             }
             o.fps = static_cast<unsigned>(fps);
+        } else if (name == "--threads") {
+            unsigned long threads;
+            if (!parse_number(value, 256, threads) || threads == 0) {
+                why = "--threads needs a thread count from 1 to 256, not '" + value + "'";
+                return ParseOutcome::error;
+            }
+            o.threads = static_cast<unsigned>(threads);
         } else if (name == "--null-colour") {
             if (!parse_colour(value, o)) {
                 why = "--null-colour needs Y,U,V, three numbers from 0 to 255, not '" + value + "'";
