@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <string.h>
 
 #include <random>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "codec/byte_clamp.h"
 #include "codec/dct_basis.h"
+#include "codec/fdct.h"
 #include "codec/idct.h"
 #include "codec/strip_decoder.h"
 
@@ -151,6 +153,51 @@ TEST(TransformExact, InverseTransformAsPlainSums)
         }
     }
     EXPECT_EQ(differ, 0) << "of " << blocks << " blocks";
+}
+
+// The forward transform as first written: each row's sums over x, then
+// each column's over y, in order from 0.
+void plain_fdct(const float* in, float* out)
+{
+    float c[8][8], rows[64];
+    for (int u = 0; u < 8; u++)
+        for (int x = 0; x < 8; x++)
+            c[u][x] = static_cast<float>(dct_basis(u, x) / 4);
+    for (int y = 0; y < 8; y++)
+        for (int u = 0; u < 8; u++) {
+            float sum = 0;
+            for (int x = 0; x < 8; x++)
+                sum += in[8 * y + x] * c[u][x];
+            rows[8 * y + u] = sum;
+        }
+    for (int v = 0; v < 8; v++)
+        for (int u = 0; u < 8; u++) {
+            float sum = 0;
+            for (int y = 0; y < 8; y++)
+                sum += c[v][y] * rows[8 * y + u];
+            out[8 * v + u] = sum;
+        }
+}
+
+TEST(TransformExact, ForwardTransformAsPlainSums)
+{
+    std::mt19937 random(30);
+    std::uniform_int_distribution<int> sample(0, 255);
+    long differ = 0;
+    for (int n = 0; n < 20000; n++) {
+        float in[64], want[64], got[64];
+        // Flat, smooth and noisy blocks, as the encoder's samples - 128.
+        const int kind = n % 3;
+        const int base = sample(random);
+        for (int i = 0; i < 64; i++) {
+            const int v = kind == 0 ? base : kind == 1 ? (base + 3 * (i % 8) + 2 * (i / 8)) % 256 : sample(random);
+            in[i] = static_cast<float>(v) - 128.0f;
+        }
+        plain_fdct(in, want);
+        fdct_block(in, got);
+        differ += memcmp(want, got, sizeof want) != 0;
+    }
+    EXPECT_EQ(differ, 0) << "of 20000 blocks";
 }
 
 }  // namespace
