@@ -327,7 +327,7 @@ void strip_search(const StripCoefficients& c, const QuantiserSet& q, bool tables
         // The neighbours a < b with a factor between them whose bytes and
         // error differ most, as the area of the rectangle they span.
         int best = -1, best_b = -1;
-        double best_span = 0;
+        double best_span = -1;
         for (int a = 0, b; a < RESCALE_FACTORS - 1; a = b) {
             b = a + 1;
             while (!(costs.measured & (1u << b)))
@@ -336,7 +336,7 @@ void strip_search(const StripCoefficients& c, const QuantiserSet& q, bool tables
                 continue;
             const double span = (static_cast<double>(costs.bytes[a]) - costs.bytes[b]) *
                                 (static_cast<double>(costs.error[b]) - costs.error[a]);
-            if (best < 0 || span > best_span) {
+            if (span > best_span) {
                 best = a;
                 best_b = b;
                 best_span = span;
