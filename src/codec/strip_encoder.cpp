@@ -311,41 +311,6 @@ void strip_measure(const StripCoefficients& c, const QuantiserSet& q, bool table
 {
     for (int factor = 0; factor < RESCALE_FACTORS; factor++)
         costs.error[factor] = static_cast<float>(strip_cost(c, q, factor, tables, costs.bytes[factor]));
-    costs.measured = 0xFFFF;
-}
-
-void strip_search(const StripCoefficients& c, const QuantiserSet& q, bool tables, int trials, StripCosts& costs)
-{
-    const auto measure = [&](int factor) {
-        costs.error[factor] = static_cast<float>(strip_cost(c, q, factor, tables, costs.bytes[factor]));
-        costs.measured = static_cast<uint16_t>(costs.measured | (1u << factor));
-    };
-    costs.measured = 0;
-    measure(0);
-    measure(RESCALE_FACTORS - 1);
-    for (int done = 2; done < trials; done++) {
-        // The neighbours a < b with a factor between them whose bytes and
-        // error differ most, as the area of the rectangle they span.
-        int best = -1, best_b = -1;
-        double best_span = -1;
-        for (int a = 0, b; a < RESCALE_FACTORS - 1; a = b) {
-            b = a + 1;
-            while (!(costs.measured & (1u << b)))
-                b++;
-            if (b - a < 2)
-                continue;
-            const double span = (static_cast<double>(costs.bytes[a]) - costs.bytes[b]) *
-                                (static_cast<double>(costs.error[b]) - costs.error[a]);
-            if (span > best_span) {
-                best = a;
-                best_b = b;
-                best_span = span;
-            }
-        }
-        if (best < 0)
-            break;
-        measure((best + best_b) / 2);
-    }
 }
 
 void strip_append(std::vector<uint8_t>& chunk, const StripCoefficients& c, const QuantiserSet& q, int factor,

@@ -66,22 +66,14 @@ double strip_entropy(const StripCoefficients& c, const QuantiserSet& q, int fact
 // without storing them, and its squared error as strip_entropy gives it.
 double strip_cost(const StripCoefficients& c, const QuantiserSet& q, int factor, bool tables, uint32_t& bytes);
 
-// Bytes and squared error of a strip at the rescale factors measured.
+// Bytes and squared error of a strip at every rescale factor.
 struct StripCosts {
     uint32_t bytes[RESCALE_FACTORS];
     float error[RESCALE_FACTORS];
-    uint16_t measured = 0;  // bit f: factor f's entries hold its costs
 };
 
 // strip_cost at each factor.
 void strip_measure(const StripCoefficients& c, const QuantiserSet& q, bool tables, StripCosts& costs);
-
-// strip_cost at `trials` factors (2 to 16) found by a search over the
-// scale: the finest and the coarsest, then each time the factor halfway
-// between the two measured neighbours whose bytes and error differ most
-// (the product of the two differences: what a factor between them could
-// change of the strip's best trades at most).
-void strip_search(const StripCoefficients& c, const QuantiserSet& q, bool tables, int trials, StripCosts& costs);
 
 // The whole strip at a rescale factor appended to chunk: type FF with the
 // set's base tables when tables, else F8.

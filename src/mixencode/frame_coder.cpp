@@ -10,11 +10,6 @@ namespace {
 constexpr double LEAST_TRADE = 0.05;
 constexpr double MOST_TRADE = 5e5;
 
-// Factors measured for each strip, of the 16: where the search puts them
-// they cost the pictures at most about 0.05 dB at equal bytes
-// (bench/README.md), for two thirds of the time of all 16.
-constexpr int SEARCH_TRIALS = 10;
-
 struct Trades {
     double of[RATE_LEVELS];
     Trades()
@@ -39,10 +34,8 @@ const Trades& trades()
 int choose_factor(const StripCosts& c, int level)
 {
     const double trade = trades().of[level];
-    int best = __builtin_ctz(c.measured);
-    for (int f = best + 1; f < RESCALE_FACTORS; f++) {
-        if (!(c.measured & (1u << f)))
-            continue;
+    int best = 0;
+    for (int f = 1; f < RESCALE_FACTORS; f++) {
         bool better;
         if (level == 0) {
             better = c.bytes[f] < c.bytes[best] || (c.bytes[f] == c.bytes[best] && c.error[f] < c.error[best]);
@@ -109,7 +102,7 @@ void frame_measure(const FrameCoder& coder, const Picture& p, FrameScratch& s, u
             level_bytes[0] += bytes;
             continue;
         }
-        strip_search(s.coefficients, q, strip == 0, SEARCH_TRIALS, s.costs);
+        strip_measure(s.coefficients, q, strip == 0, s.costs);
         for (int k = 0; k < levels; k++) {
             const int factor = choose_factor(s.costs, k);
             set_choice(choices, strips, k, strip, factor);

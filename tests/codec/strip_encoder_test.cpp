@@ -55,35 +55,6 @@ TEST(StripEncoder, MeasuresTheBytesItWritesAtEveryFactor)
     }
 }
 
-// The search over the scale measures as many factors as asked, the two
-// ends always, each as the full measure gives it; all 16 when asked.
-TEST(StripEncoder, SearchesTheScaleWithTheTrialsGiven)
-{
-    const Picture p = test_picture(5, 2);
-    const QuantiserSet& q = common_quantiser_set();
-    StripCoefficients c;
-    for (int strip = 0; strip < 2; strip++) {
-        strip_transform(p, strip, c);
-        StripCosts all;
-        strip_measure(c, q, strip == 0, all);
-        EXPECT_EQ(all.measured, 0xFFFF);
-        for (int trials : {2, 5, 10, 16}) {
-            SCOPED_TRACE("strip " + std::to_string(strip) + ", " + std::to_string(trials) + " trials");
-            StripCosts some;
-            strip_search(c, q, strip == 0, trials, some);
-            EXPECT_EQ(__builtin_popcount(some.measured), trials);
-            EXPECT_TRUE(some.measured & 1u);
-            EXPECT_TRUE(some.measured & 0x8000u);
-            for (int f = 0; f < RESCALE_FACTORS; f++) {
-                if (some.measured & (1u << f)) {
-                    EXPECT_EQ(some.bytes[f], all.bytes[f]) << "factor " << f;
-                    EXPECT_EQ(some.error[f], all.error[f]) << "factor " << f;
-                }
-            }
-        }
-    }
-}
-
 TEST(StripEncoder, TalliesTheBytesOfTheSameBitsStuffingIncluded)
 {
     // Runs of 1 bits make FF bytes at every alignment; the writer stuffs a
