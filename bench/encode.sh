@@ -2,10 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # How fast mixencode encodes 256 x 240 pictures: a moving test picture with
 # grain (ffmpeg's testsrc2 and noise filters) as full-range Y4M, encoded at
-# one fixed scale (a single measure and write of each picture, the input
-# read twice), then to a budget (every strip measured at all 16 scales in
-# the first pass, measured again and written in the second), on one thread
-# and on THREADS. Reported: frames a second of the whole run, the median of
+# one fixed scale (each picture read and encoded once), then to a budget
+# (every strip measured in the first pass, encoded in the second), on one
+# thread and on THREADS. Reported: frames a second of the whole run, the median of
 # RUNS runs.
 #   bench/encode.sh [--smoke] [--frames=N] [--threads=T] [--runs=R] [--build=DIR] [--mixencode=PATH] [--work=DIR]
 set -euo pipefail

@@ -25,7 +25,11 @@ const Basis& basis()
 
 }  // namespace
 
-void fdct_block(const float* in, float* out)
+// Built for AVX2 too, taken where the processor has it: AVX2 brings no
+// fused multiply-add, so every product is rounded before its sum and the
+// coefficients are the same to the bit (tests/codec checks it). Laid out
+// eight frequencies wide, as the inverse transform is, it was slower.
+__attribute__((target_clones("avx2", "default"))) void fdct_block(const float* in, float* out)
 {
     // Separable: each row's 8 horizontal frequencies, then each column's.
     const Basis& b = basis();

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "codec/idct.h"
 
-#include "codec/byte_clamp.h"
 #include "codec/dct_basis.h"
 
 namespace {
@@ -35,9 +34,29 @@ const Basis& basis()
     return b;
 }
 
+// Eight samples + 128 as bytes: rounded to nearest, halves up, clamped.
+// Written with comparisons rather than branches, so that the compiler
+// does eight at once; the result is clamp_to_byte's (codec/byte_clamp.h).
+inline void store_row(const float* s, uint8_t* out)
+{
+    for (int x = 0; x < 8; x++) {
+        float t = s[x] + 128.5f;
+        t = t < 0 ? 0 : t;
+        t = t > 255 ? 255 : t;
+        out[x] = static_cast<uint8_t>(static_cast<int>(t));
+    }
+}
+
 }  // namespace
 
-void idct_block(const int16_t* f, int nonzero, uint8_t* out, int stride)
+// Every sum below is taken over its terms in the same order as the plain
+// two loops of the definition would take them (tests/codec checks it), so
+// that the output is the same to the bit; only the loops are laid out
+// eight samples wide, which the vector units take at once: with AVX2,
+// where the processor has it, a whole row in one register (AVX2 brings no
+// fused multiply-add, so every product is still rounded before its sum).
+__attribute__((target_clones("avx2", "default"))) void idct_block(const int16_t* f, int nonzero, uint8_t* out,
+                                                                  int stride)
 {
     if (nonzero == 0 || (nonzero == 1 && f[0] != 0)) {
         // A flat block: D / 2 exactly, halves rounded up.
@@ -50,10 +69,8 @@ void idct_block(const int16_t* f, int nonzero, uint8_t* out, int stride)
         return;
     }
     const Basis& b = basis();
-    float s[64];
     if (nonzero <= 8) {
-        for (int i = 0; i < 64; i++)
-            s[i] = 0;
+        float s[64] = {};
         for (int k = 0; k < 64; k++) {
             if (f[k] == 0)
                 continue;
@@ -62,38 +79,39 @@ void idct_block(const int16_t* f, int nonzero, uint8_t* out, int stride)
             for (int i = 0; i < 64; i++)
                 s[i] += c * p[i];
         }
-    } else {
-        // Rows first (over u), then columns (over v); rows of zeros are skipped.
-        float rows[8][8];
-        bool row_used[8];
-        for (int v = 0; v < 8; v++) {
-            const int16_t* in = f + 8 * v;
-            row_used[v] = false;
-            for (int u = 0; u < 8; u++)
-                row_used[v] |= in[u] != 0;
-            if (!row_used[v])
-                continue;
-            for (int x = 0; x < 8; x++) {
-                float sum = 0;
-                for (int u = 0; u < 8; u++)
-                    sum += in[u] * b.cosine[u][x];
-                rows[v][x] = sum;
-            }
+        for (int y = 0; y < 8; y++)
+            store_row(s + 8 * y, out + y * stride);
+        return;
+    }
+    // Rows first (over u), then columns (over v); rows of zeros are skipped.
+    float rows[8][8];
+    int used[8];
+    int count = 0;
+    for (int v = 0; v < 8; v++) {
+        const int16_t* in = f + 8 * v;
+        bool any = false;
+        for (int u = 0; u < 8; u++)
+            any |= in[u] != 0;
+        if (!any)
+            continue;
+        float sum[8] = {};
+        for (int u = 0; u < 8; u++) {
+            const float c = in[u];
+            for (int x = 0; x < 8; x++)
+                sum[x] += c * b.cosine[u][x];
         }
-        for (int i = 0; i < 64; i++)
-            s[i] = 0;
-        for (int v = 0; v < 8; v++) {
-            if (!row_used[v])
-                continue;
-            for (int y = 0; y < 8; y++) {
-                const float c = b.cosine[v][y];
-                for (int x = 0; x < 8; x++)
-                    s[8 * y + x] += c * rows[v][x];
-            }
-        }
+        for (int x = 0; x < 8; x++)
+            rows[v][x] = sum[x];
+        used[count++] = v;
     }
     for (int y = 0; y < 8; y++) {
-        for (int x = 0; x < 8; x++)
-            out[y * stride + x] = clamp_to_byte(s[8 * y + x], 128.5f);
+        float s[8] = {};
+        for (int i = 0; i < count; i++) {
+            const int v = used[i];
+            const float c = b.cosine[v][y];
+            for (int x = 0; x < 8; x++)
+                s[x] += c * rows[v][x];
+        }
+        store_row(s, out + y * stride);
     }
 }

@@ -289,6 +289,14 @@ StripResult decode_strip(RainbowState& state, const uint8_t* chunk, size_t size,
     return result;
 }
 
+bool frame_loads_tables(const uint8_t* chunk, size_t size)
+{
+    // As decode_frame finds the first strip and decode_dct_strip loads it.
+    const size_t header = find_strip_header(chunk, size, 0);
+    return header + STRIP_HEADER_SIZE <= size && chunk[header + 1] == STRIP_DCT_TABLES &&
+           size - (header + STRIP_HEADER_SIZE) >= 2 * QUANT_TABLE_BYTES;
+}
+
 FrameResult decode_frame(RainbowState& state, const uint8_t* chunk, size_t size, Picture& picture)
 {
     FrameResult frame;

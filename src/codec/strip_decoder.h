@@ -44,6 +44,11 @@ struct FrameResult {
     std::string why;            // the first problem, for the report
 };
 
+// Whether the chunk's first strip loads both quantiser tables whole, so
+// that decoding it depends on nothing earlier pictures left in the state
+// but the null-run colour: such pictures may be decoded in any order.
+bool frame_loads_tables(const uint8_t* chunk, size_t size);
+
 // Decodes a whole chunk into picture (already sized for its strip count);
 // strips that do not decode, or are missing, are left grey.
 FrameResult decode_frame(RainbowState& state, const uint8_t* chunk, size_t size, Picture& picture);

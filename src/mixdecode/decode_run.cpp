@@ -22,6 +22,7 @@
 #include "mixdecode/colour.h"
 #include "mixdecode/contact_sheet.h"
 #include "mixdecode/output_names.h"
+#include "mixdecode/picture_batch.h"
 #include "mixdecode/png_writer.h"
 #include "mixdecode/wav_writer.h"
 #include "mixdecode/y4m_writer.h"
@@ -229,8 +230,15 @@ int decode_run(const Options& o)
     rainbow.null_y = o.null_y;
     rainbow.null_u = o.null_u;
     rainbow.null_v = o.null_v;
-    Picture picture;
-    picture_resize(picture, strips);
+    // One picture at a time on one thread; a few a thread on more, so
+    // that every thread finds pictures to decode.
+    std::vector<PictureJob> batch(o.threads == 1 ? 1 : 4 * o.threads);
+    std::vector<MixFrame> batch_frames(batch.size());
+    for (PictureJob& job : batch) {
+        job.chunk.resize(LARGEST_PIECE);
+        picture_resize(job.picture, strips);
+    }
+    const int height = batch[0].picture.height;
     std::vector<uint8_t> piece(LARGEST_PIECE);
     std::vector<uint8_t> rgb;
     std::vector<int16_t> samples[2] = {std::vector<int16_t>(2 * LARGEST_PIECE),
@@ -240,84 +248,95 @@ int decode_run(const Options& o)
     const AdpcmModel model = o.codec1522 ? AdpcmModel::codec1522 : AdpcmModel::chip;
     ContactSheet sheet;
     if (!o.sheet.empty() && last >= first)
-        sheet_start(sheet, first, last, picture.height, fps);
+        sheet_start(sheet, first, last, height, fps);
 
     uint64_t damaged_frames = 0, bytes_read = 0;
     bool palette_said = false;
-    MixFrame frame;
-    for (uint32_t number = 1; number <= last && !failed_output; number++) {
-        if (!mix_pieces_next(mix, frame)) {
-            say("%s: cannot read frame %u's index entries: %s", path, number,
-                errno ? strerror(errno) : "the file ends");
-            return fail();
-        }
-        const bool shown = number >= first;
-        // Earlier frames are decoded too: the quantiser tables and the
-        // sound's predictors carry over from them.
-        if (!mix_pieces_read(mix, frame.video_offset, frame.video_size, piece.data())) {
-            say("%s: cannot read frame %u: %s", path, number, errno ? strerror(errno) : "the file ends");
-            return fail();
-        }
-        bytes_read += frame.video_size;
-        const FrameResult result = decode_frame(rainbow, piece.data(), frame.video_size, picture);
-        if (shown) {
-            if (result.damaged_strips > 0 || result.extra_strips) {
-                damaged_frames++;
-                say("frame %u: %s", number, result.why.c_str());
-            }
-            if (result.palette && !palette_said) {
-                say("frame %u: palette strips are shown as grey levels of their colour indices (the palette is the "
-                    "game's)",
-                    number);
-                palette_said = true;
-            }
-            if (y4m.file && !y4m_write_frame(y4m.file, picture))
-                failed_output = output_shown(y4m);
-            const bool on_sheet = !o.sheet.empty() && sheet_wants(sheet, number);
-            if (!o.png_dir.empty() || on_sheet)
-                picture_to_rgb(picture, rgb);
-            if (!o.png_dir.empty()) {
-                char name[32];
-                snprintf(name, sizeof name, "/FRAME%05u.PNG", number);
-                const std::string file = o.png_dir + name;
-                std::string why;
-                if (!png_write_rgb(file, rgb.data(), PICTURE_WIDTH, picture.height, why)) {
-                    say("%s: cannot write: %s", file.c_str(), why.c_str());
-                    write_ok = false;
-                    break;
-                }
-            }
-            if (on_sheet)
-                sheet_add(sheet, number, rgb, picture.height);
-        }
-
-        size_t sample_count = 0;
-        for (unsigned c = 0; c < channels; c++) {
-            const uint32_t size = frame.sound_size[c];
-            if (!mix_pieces_read(mix, frame.sound_offset[c], size, piece.data())) {
-                say("%s: cannot read frame %u's sound: %s", path, number, errno ? strerror(errno) : "the file ends");
+    for (uint32_t number = 1; number <= last && !failed_output && write_ok;) {
+        size_t count = 0;
+        for (; count < batch.size() && number + count <= last; count++) {
+            MixFrame& frame = batch_frames[count];
+            const uint32_t at = number + static_cast<uint32_t>(count);
+            if (!mix_pieces_next(mix, frame)) {
+                say("%s: cannot read frame %u's index entries: %s", path, at,
+                    errno ? strerror(errno) : "the file ends");
                 return fail();
             }
-            bytes_read += size;
-            adpcm_decode(sound_state[c], model, piece.data(), size, samples[c].data());
-            sample_count = 2u * size;
-        }
-        if (shown && wav.file && sample_count > 0) {
-            bool ok;
-            if (stereo) {
-                // The two pieces are one chunk's halves, of one size.
-                for (size_t i = 0; i < sample_count; i++) {
-                    interleaved[2 * i] = samples[0][i];
-                    interleaved[2 * i + 1] = samples[1][i];
-                }
-                ok = wav_write_samples(wav.file, interleaved.data(), 2 * sample_count);
-            } else {
-                ok = wav_write_samples(wav.file, samples[0].data(), sample_count);
+            // Earlier frames are decoded too: the quantiser tables and the
+            // sound's predictors carry over from them.
+            if (!mix_pieces_read(mix, frame.video_offset, frame.video_size, batch[count].chunk.data())) {
+                say("%s: cannot read frame %u: %s", path, at, errno ? strerror(errno) : "the file ends");
+                return fail();
             }
-            if (!ok)
-                failed_output = output_shown(wav);
+            batch[count].size = frame.video_size;
         }
-        progress_line_update("decoding", number, last, "frames", bytes_read);
+        decode_pictures(rainbow, batch, count, o.threads);
+        for (size_t in_batch = 0; in_batch < count && !failed_output; in_batch++, number++) {
+            const MixFrame& frame = batch_frames[in_batch];
+            const Picture& picture = batch[in_batch].picture;
+            const FrameResult& result = batch[in_batch].result;
+            const bool shown = number >= first;
+            bytes_read += frame.video_size;
+            if (shown) {
+                if (result.damaged_strips > 0 || result.extra_strips) {
+                    damaged_frames++;
+                    say("frame %u: %s", number, result.why.c_str());
+                }
+                if (result.palette && !palette_said) {
+                    say("frame %u: palette strips are shown as grey levels of their colour indices (the palette is the "
+                        "game's)",
+                        number);
+                    palette_said = true;
+                }
+                if (y4m.file && !y4m_write_frame(y4m.file, picture))
+                    failed_output = output_shown(y4m);
+                const bool on_sheet = !o.sheet.empty() && sheet_wants(sheet, number);
+                if (!o.png_dir.empty() || on_sheet)
+                    picture_to_rgb(picture, rgb);
+                if (!o.png_dir.empty()) {
+                    char name[32];
+                    snprintf(name, sizeof name, "/FRAME%05u.PNG", number);
+                    const std::string file = o.png_dir + name;
+                    std::string why;
+                    if (!png_write_rgb(file, rgb.data(), PICTURE_WIDTH, picture.height, why)) {
+                        say("%s: cannot write: %s", file.c_str(), why.c_str());
+                        write_ok = false;
+                        break;
+                    }
+                }
+                if (on_sheet)
+                    sheet_add(sheet, number, rgb, picture.height);
+            }
+
+            size_t sample_count = 0;
+            for (unsigned c = 0; c < channels; c++) {
+                const uint32_t size = frame.sound_size[c];
+                if (!mix_pieces_read(mix, frame.sound_offset[c], size, piece.data())) {
+                    say("%s: cannot read frame %u's sound: %s", path, number,
+                        errno ? strerror(errno) : "the file ends");
+                    return fail();
+                }
+                bytes_read += size;
+                adpcm_decode(sound_state[c], model, piece.data(), size, samples[c].data());
+                sample_count = 2u * size;
+            }
+            if (shown && wav.file && sample_count > 0) {
+                bool ok;
+                if (stereo) {
+                    // The two pieces are one chunk's halves, of one size.
+                    for (size_t i = 0; i < sample_count; i++) {
+                        interleaved[2 * i] = samples[0][i];
+                        interleaved[2 * i + 1] = samples[1][i];
+                    }
+                    ok = wav_write_samples(wav.file, interleaved.data(), 2 * sample_count);
+                } else {
+                    ok = wav_write_samples(wav.file, samples[0].data(), sample_count);
+                }
+                if (!ok)
+                    failed_output = output_shown(wav);
+            }
+            progress_line_update("decoding", number, last, "frames", bytes_read);
+        }
     }
     progress_line_clear();
 

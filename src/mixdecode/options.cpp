@@ -21,6 +21,8 @@ const char MIXDECODE_HELP[] = "usage: mixdecode [options] MOVIE.MIX\n"
                               "                        (default 0,128,128: black)\n"
                               "  --adpcm-1522          decode the sound with the model of the faulty\n"
                               "                        official encoder (last step 1522, half range)\n"
+                              "  --threads=N           decode on N threads (default 1); the output is the\n"
+                              "                        same whatever N\n"
                               "  -h, --help            print this help and exit\n"
                               "  -V, --version         print the version and exit\n"
                               "\n"
@@ -66,7 +68,7 @@ bool parse_colour(const std::string& text, Options& o)
     return true;
 }
 
-enum DecodeOption { Y4M, WAV, PNG, SHEET, FRAMES, FPS, NULL_COLOUR, ADPCM_1522 };
+enum DecodeOption { Y4M, WAV, PNG, SHEET, FRAMES, FPS, THREADS, NULL_COLOUR, ADPCM_1522 };
 
 const OptionSpec OPTIONS[] = {
     {"y4m", "FILE", Y4M},
@@ -75,6 +77,7 @@ const OptionSpec OPTIONS[] = {
     {"sheet", "FILE", SHEET},
     {"frames", "A-B", FRAMES},
     {"fps", "N", FPS},
+    {"threads", "N", THREADS},
     {"null-colour", "Y,U,V", NULL_COLOUR},
     {"adpcm-1522", nullptr, ADPCM_1522},
     {nullptr, nullptr, 0},
@@ -101,6 +104,11 @@ std::string take_option(Options& o, int id, const std::string& value)
         if (!parse_number(value, 255, fps) || fps == 0)
             return "--fps needs a whole number of frames a second from 1 to 255, not '" + value + "'";
         o.fps = static_cast<unsigned>(fps);
+    } else if (id == THREADS) {
+        unsigned long threads;
+        if (!parse_number(value, 256, threads) || threads == 0)
+            return "--threads needs a thread count from 1 to 256, not '" + value + "'";
+        o.threads = static_cast<unsigned>(threads);
     } else if (id == NULL_COLOUR) {
         if (!parse_colour(value, o))
             return "--null-colour needs Y,U,V, three numbers from 0 to 255, not '" + value + "'";

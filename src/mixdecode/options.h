@@ -16,6 +16,7 @@ struct Options {
     unsigned fps = 0;              // for the Y4M and the sheet; 0: the header's
     uint8_t null_y = 0, null_u = 128, null_v = 128;
     bool codec1522 = false;
+    unsigned threads = 1;  // pictures decoded side by side
 };
 
 // Fills options from the arguments: run, or exit after --help, --version or

@@ -21,6 +21,7 @@
 #include "mix/mix_output.h"
 #include "mix/sound_mode.h"
 #include "mixencode/frame_coder.h"
+#include "mixencode/held_pieces.h"
 #include "mixencode/media_input.h"
 #include "mixencode/original_movie.h"
 #include "mixencode/output_place.h"
@@ -567,6 +568,102 @@ unsigned worker_threads(unsigned asked)
     return processors;
 }
 
+// Without a limit, one pass at the fixed scale: every picture read and
+// encoded once, its pieces held until the index, which needs every size,
+// is written; then the MIX file from them.
+bool single_pass(const Options& o, const std::string& path, const OutputPlace& place, const Settings& s,
+                 const Originals& orig, uint32_t& frames, uint64_t& total, std::string& why)
+{
+    VideoInput video;
+    SoundSource sound;
+    HeldPieces held;
+    bool ok = open_video(o, path, video, why) && sound_open(o, path, video, s, sound, why) &&
+              held_open(held, place.direct ? spool_folder(place) : place.path, why);
+    Workers workers(o.threads);
+    std::vector<FrameScratch> scratch(o.threads);
+    std::vector<Batch> batches = make_batches(s, o.threads);
+    std::vector<std::vector<uint8_t>> chunks(batches[0].pictures.size());
+    std::vector<std::vector<uint8_t>> pieces(2 * chunks.size());
+    bool ended = false, said = false;
+    size_t current = 0;
+    uint64_t done = 0;
+    total = 0;
+    if (ok)
+        ok = read_batch(video, batches[current], 0, ended, why);
+    while (ok && batches[current].count > 0) {
+        if (!video.notice.empty() && !said) {
+            say("%s: %s", o.input.c_str(), video.notice.c_str());
+            said = true;
+        }
+        Batch& b = batches[current];
+        if (s.frames_expected && b.first + b.count > s.frames_expected) {
+            why = "the pictures have more frames than the " + std::to_string(s.frames_expected) + " of " +
+                  s.frames_from + " " + o.like;
+            ok = false;
+            break;
+        }
+        workers.start(b.count, [&](size_t i, unsigned t) {
+            frame_encode(s.coder, b.pictures[i], 0, nullptr, nullptr, scratch[t], chunks[i]);
+        });
+        for (size_t i = 0; i < b.count && ok; i++) {
+            // Past the end of --sound-from's frames the pictures are only
+            // counted, for the message that gives both counts.
+            if (!o.sound_from.empty() && b.first + i >= orig.sound.frames)
+                continue;
+            ok = sound_frame(s, b.first + i, sound, &pieces[2 * i], why);
+        }
+        Batch& next = batches[1 - current];
+        if (ok)
+            ok = read_batch(video, next, b.first + b.count, ended, why);
+        workers.wait();
+        for (size_t i = 0; i < b.count && ok; i++) {
+            if (chunks[i].size() > LARGEST_CHUNK) {
+                char text[160];
+                snprintf(text, sizeof text,
+                         "frame %llu takes %zu bytes even at its coarsest, more than a frame record holds (%d)",
+                         static_cast<unsigned long long>(b.first + i + 1), chunks[i].size(), LARGEST_CHUNK);
+                why = text;
+                ok = false;
+                break;
+            }
+            ok = held_add(held, chunks[i], pieces[2 * i], pieces[2 * i + 1], why);
+            total += FRAME_RECORD_HEADER + chunks[i].size() + pieces[2 * i].size() + pieces[2 * i + 1].size();
+        }
+        done = b.first + b.count;
+        progress_line_update("encoding", done, s.frames_expected, "frames", total);
+        current = 1 - current;
+    }
+    workers.wait();
+    frames = static_cast<uint32_t>(done);
+    if (ok && !o.sound_from.empty())
+        ok = frames_match("--sound-from", o.sound_from, orig.sound.frames, frames, why);
+    if (ok && !sound.copying && sound.input_open)
+        say_sound_end(o.audio.empty() ? o.input : o.audio, sound.input, sound_chunk_samples(s.sound, 0));
+    sound_close(sound);
+    video_close(video);
+
+    MixOutput out;
+    if (ok) {
+        MixOutputHeader header;
+        header.rainbow_blocks = static_cast<uint8_t>(s.strips);
+        header.fps = static_cast<uint8_t>(s.fps);
+        header.sound_mode = s.sound_code;
+        ok = mix_output_begin(out, place.path, place.direct, o.output, header, held.video_sizes, held.sound_sizes,
+                              why) &&
+             held_rewind(held, why);
+    }
+    std::vector<uint8_t> chunk, channel[2];
+    for (uint32_t f = 0; ok && f < frames; f++)
+        ok = held_next(held, chunk, channel[0], channel[1], why) &&
+             mix_output_frame(out, chunk, channel[0], channel[1], why);
+    held_close(held);
+    if (ok)
+        ok = mix_output_finish(out, why);
+    if (!ok)
+        mix_output_abandon(out);
+    return ok;
+}
+
 }  // namespace
 
 int encode_run(const Options& given)
@@ -604,6 +701,19 @@ int encode_run(const Options& given)
             say_failure(why, spool, o.input);
             return EXIT_FAILED;
         }
+    }
+
+    if (s.coder.fixed_scale >= 0 && !s.limits.size_given && !s.limits.pace && !s.limits.window_given) {
+        uint32_t frames = 0;
+        uint64_t total = 0;
+        if (!single_pass(o, path, place, s, orig, frames, total, why)) {
+            say_failure(why, spool, o.input);
+            return EXIT_FAILED;
+        }
+        progress_line_clear();
+        printf("%s: %u frames, %llu bytes of stream\n", o.output.c_str(), frames,
+               static_cast<unsigned long long>(total));
+        return fflush(stdout) == 0 ? 0 : EXIT_FAILED;
     }
 
     std::vector<uint32_t> level_bytes;

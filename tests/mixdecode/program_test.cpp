@@ -322,6 +322,41 @@ TEST(Program, AnInvalidFileIsRefusedWithMixinfosReason)
     EXPECT_EQ(list_folder(folder.path()), (std::vector<std::string>{"OUT.MIX", "movie.iso"}));
 }
 
+// Decoding on threads changes nothing: every output and every message the
+// same as one thread's, a damaged frame among them.
+TEST(Program, ThreadsGiveTheOutputsOfOne)
+{
+    TempFolder folder;
+    make_mix(folder, Movie{40, 15, "mono", 526, 3, 15});
+    std::vector<unsigned char> mix = read_file(folder / "OUT.MIX");
+    const size_t at = video_offset(mix, 7) + 140;
+    mix[at] = 0xFF;
+    mix[at + 1] = 0x12;
+    write_file(folder / "OUT.MIX", mix);
+    const std::vector<std::string> files = {"out.y4m", "out.wav", "sheet.png", "FRAME00004.PNG", "FRAME00030.PNG"};
+    std::vector<std::vector<unsigned char>> one;
+    std::string one_err;
+    for (const std::string threads : {"1", "3", "16"}) {
+        SCOPED_TRACE("--threads=" + threads);
+        const std::string png = "png" + threads;
+        ProcessResult run = decode(folder, {"--threads=" + threads, "--frames=3-37", "--y4m=out.y4m", "--wav=out.wav",
+                                            "--sheet=sheet.png", "--png=" + png, "OUT.MIX"});
+        EXPECT_EQ(run.status, 1);
+        std::vector<std::vector<unsigned char>> got;
+        for (size_t i = 0; i < files.size(); i++)
+            got.push_back(read_file(folder / (i < 3 ? files[i] : png + "/" + files[i])));
+        if (one.empty()) {
+            one = got;
+            one_err = run.err;
+            EXPECT_NE(one_err.find("frame 7: "), std::string::npos) << one_err;
+        } else {
+            EXPECT_EQ(run.err, one_err);
+            for (size_t i = 0; i < files.size(); i++)
+                EXPECT_TRUE(got[i] == one[i]) << files[i];
+        }
+    }
+}
+
 struct UsageCase {
     const char* name;
     std::vector<std::string> args;
@@ -349,6 +384,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--null-colour=1,2", "a.mix"},
                   "--null-colour needs Y,U,V, three numbers from 0 to 255, not '1,2'"},
         UsageCase{"both_stdout", {"--y4m=-", "--wav=-", "a.mix"}, "--y4m and --wav cannot both go to standard output"},
+        UsageCase{"threads", {"--threads=0", "a.mix"}, "--threads needs a thread count from 1 to 256, not '0'"},
         UsageCase{"unknown", {"--mp4=x", "a.mix"}, "unknown option '--mp4=x'"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 

@@ -645,6 +645,37 @@ TEST(Program, StandardInputAndThreadsGiveTheSameFile)
     EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
+// Without a limit the pictures are read and encoded once, their pieces
+// held until the index is written: the file is the one the two passes
+// under a limit that never binds write, sound and all, from standard input
+// too, and nothing else is left in the folder.
+TEST(Program, OnePassWithoutALimitWritesTheFileOfTwo)
+{
+    TempFolder folder;
+    ProcessResult made =
+        run_process({FFMPEG_BIN, "-v", "error", "-f", "lavfi", "-i", "testsrc2=s=256x240:r=15:d=3", "-f", "lavfi", "-i",
+                     "sine=f=440:r=44100:d=3", "-pix_fmt", "yuv420p", "-c:v", "ffv1", "-c:a", "flac", "in.mkv"},
+                    folder.path());
+    ASSERT_EQ(made.status, 0) << made.err;
+    // Each run in a folder of its own, as the header holds the name.
+    const auto run_in = [&](const std::string& dir, const std::string& options) {
+        ProcessResult run = run_process(
+            {"sh", "-c",
+             "mkdir " + dir + " && cd " + dir + " && cat ../in.mkv | " + MIXENCODE_BIN + " " + options + " - OUT.MIX"},
+            folder.path());
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(list_folder(folder / dir), std::vector<std::string>{"OUT.MIX"});
+        return read_file(folder / (dir + "/OUT.MIX"));
+    };
+    for (const std::string sound : {"mono", "stereo"}) {
+        SCOPED_TRACE(sound);
+        const std::vector<unsigned char> two = run_in("two-" + sound, "--scale=3 --size=100000000 --sound=" + sound);
+        ASSERT_FALSE(two.empty());
+        EXPECT_EQ(run_in("one-" + sound, "--scale=3 --sound=" + sound), two);
+        EXPECT_EQ(run_in("threads-" + sound, "--scale=3 --threads=3 --sound=" + sound), two);
+    }
+}
+
 TEST(Program, HelpAndVersion)
 {
     TempFolder folder;
