@@ -13,15 +13,7 @@
 
 #include "codec/pixel_aspect.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "mixdecode/video_libraries.h"
 
 struct VideoFileState {
     VideoContainer container = VideoContainer::none;
@@ -42,6 +34,8 @@ struct VideoFileState {
 
 namespace {
 
+const VideoLibraries* av = nullptr;
+
 // The libraries' own first error line since the last call, kept rather
 // than printed: every failure is told in one line of ours.
 std::string library_said;
@@ -61,7 +55,7 @@ void keep_first_error(void*, int level, const char* format, va_list args)
 std::string reason(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    av->av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -97,10 +91,10 @@ const AVCodec* find_encoder(VideoContainer c, bool picture, const char*& wanted)
     if (c == VideoContainer::mp4) {
         // Of the H.264 encoders only libx264 needs no device.
         wanted = picture ? "libx264 (H.264)" : "aac";
-        return avcodec_find_encoder_by_name(picture ? "libx264" : "aac");
+        return av->avcodec_find_encoder_by_name(picture ? "libx264" : "aac");
     }
     wanted = picture ? "ffv1" : "flac";
-    return avcodec_find_encoder(picture ? AV_CODEC_ID_FFV1 : AV_CODEC_ID_FLAC);
+    return av->avcodec_find_encoder(picture ? AV_CODEC_ID_FFV1 : AV_CODEC_ID_FLAC);
 }
 
 // Every packet the encoder has ready goes to the file.
@@ -108,16 +102,16 @@ bool drain(VideoFile& f, AVCodecContext* codec, AVStream* stream, std::string& w
 {
     VideoFileState& s = *f.state;
     for (;;) {
-        int r = avcodec_receive_packet(codec, s.packet);
+        int r = av->avcodec_receive_packet(codec, s.packet);
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
             return true;
         if (r < 0) {
             why = failure(f, "cannot encode", r);
             return false;
         }
-        av_packet_rescale_ts(s.packet, codec->time_base, stream->time_base);
+        av->av_packet_rescale_ts(s.packet, codec->time_base, stream->time_base);
         s.packet->stream_index = stream->index;
-        r = av_interleaved_write_frame(s.format, s.packet);
+        r = av->av_interleaved_write_frame(s.format, s.packet);
         if (r < 0) {
             why = failure(f, "cannot write", r);
             return false;
@@ -127,7 +121,7 @@ bool drain(VideoFile& f, AVCodecContext* codec, AVStream* stream, std::string& w
 
 bool encode(VideoFile& f, AVCodecContext* codec, AVStream* stream, AVFrame* frame, std::string& why)
 {
-    const int r = avcodec_send_frame(codec, frame);
+    const int r = av->avcodec_send_frame(codec, frame);
     if (r < 0 && !(r == AVERROR_EOF && !frame)) {
         why = failure(f, "cannot encode", r);
         return false;
@@ -145,9 +139,9 @@ bool open_video(VideoFile& f, const VideoFileSettings& settings, std::string& wh
               (s.container == VideoContainer::mp4 ? "; a .mkv file needs none that is missing" : "");
         return false;
     }
-    s.video_stream = avformat_new_stream(s.format, nullptr);
-    s.video = avcodec_alloc_context3(encoder);
-    s.picture = av_frame_alloc();
+    s.video_stream = av->avformat_new_stream(s.format, nullptr);
+    s.video = av->avcodec_alloc_context3(encoder);
+    s.picture = av->av_frame_alloc();
     if (!s.video_stream || !s.video || !s.picture) {
         why = failure(f, "cannot start the pictures", AVERROR(ENOMEM));
         return false;
@@ -166,18 +160,18 @@ bool open_video(VideoFile& f, const VideoFileSettings& settings, std::string& wh
     c->chroma_sample_location = AVCHROMA_LOC_CENTER;
     if (s.container == VideoContainer::mp4) {
         c->color_range = AVCOL_RANGE_MPEG;
-        av_opt_set(c->priv_data, "crf", "18", 0);
-        av_opt_set(c->priv_data, "preset", "medium", 0);
+        av->av_opt_set(c->priv_data, "crf", "18", 0);
+        av->av_opt_set(c->priv_data, "preset", "medium", 0);
     } else {
         c->color_range = AVCOL_RANGE_JPEG;
         c->gop_size = 1;  // every frame a key frame: an editor cuts anywhere
-        av_opt_set_int(c->priv_data, "level", 3, 0);
+        av->av_opt_set_int(c->priv_data, "level", 3, 0);
     }
     if (s.format->oformat->flags & AVFMT_GLOBALHEADER)
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    int r = avcodec_open2(c, encoder, nullptr);
+    int r = av->avcodec_open2(c, encoder, nullptr);
     if (r >= 0)
-        r = avcodec_parameters_from_context(s.video_stream->codecpar, c);
+        r = av->avcodec_parameters_from_context(s.video_stream->codecpar, c);
     if (r < 0) {
         why = failure(f, "cannot start the pictures", r);
         return false;
@@ -189,7 +183,7 @@ bool open_video(VideoFile& f, const VideoFileSettings& settings, std::string& wh
     s.picture->format = c->pix_fmt;
     s.picture->width = c->width;
     s.picture->height = c->height;
-    r = av_frame_get_buffer(s.picture, 0);
+    r = av->av_frame_get_buffer(s.picture, 0);
     if (r < 0) {
         why = failure(f, "cannot start the pictures", r);
         return false;
@@ -197,21 +191,21 @@ bool open_video(VideoFile& f, const VideoFileSettings& settings, std::string& wh
     if (s.container == VideoContainer::mp4) {
         // The ranges are set before the scaler starts, so that it converts
         // them rather than copying the planes as they are.
-        s.to_limited = sws_alloc_context();
+        s.to_limited = av->sws_alloc_context();
         if (!s.to_limited) {
             why = failure(f, "cannot start the pictures", AVERROR(ENOMEM));
             return false;
         }
-        av_opt_set_int(s.to_limited, "srcw", PICTURE_WIDTH, 0);
-        av_opt_set_int(s.to_limited, "srch", settings.height, 0);
-        av_opt_set_int(s.to_limited, "dstw", PICTURE_WIDTH, 0);
-        av_opt_set_int(s.to_limited, "dsth", settings.height, 0);
-        av_opt_set_int(s.to_limited, "src_format", AV_PIX_FMT_YUV420P, 0);
-        av_opt_set_int(s.to_limited, "dst_format", AV_PIX_FMT_YUV420P, 0);
-        av_opt_set_int(s.to_limited, "src_range", 1, 0);
-        av_opt_set_int(s.to_limited, "dst_range", 0, 0);
-        av_opt_set_int(s.to_limited, "sws_flags", SWS_BICUBIC | SWS_ACCURATE_RND, 0);
-        r = sws_init_context(s.to_limited, nullptr, nullptr);
+        av->av_opt_set_int(s.to_limited, "srcw", PICTURE_WIDTH, 0);
+        av->av_opt_set_int(s.to_limited, "srch", settings.height, 0);
+        av->av_opt_set_int(s.to_limited, "dstw", PICTURE_WIDTH, 0);
+        av->av_opt_set_int(s.to_limited, "dsth", settings.height, 0);
+        av->av_opt_set_int(s.to_limited, "src_format", AV_PIX_FMT_YUV420P, 0);
+        av->av_opt_set_int(s.to_limited, "dst_format", AV_PIX_FMT_YUV420P, 0);
+        av->av_opt_set_int(s.to_limited, "src_range", 1, 0);
+        av->av_opt_set_int(s.to_limited, "dst_range", 0, 0);
+        av->av_opt_set_int(s.to_limited, "sws_flags", SWS_BICUBIC | SWS_ACCURATE_RND, 0);
+        r = av->sws_init_context(s.to_limited, nullptr, nullptr);
         if (r < 0) {
             why = failure(f, "cannot start the pictures", r);
             return false;
@@ -229,9 +223,9 @@ bool open_sound(VideoFile& f, const VideoFileSettings& settings, std::string& wh
         why = f.name + ": this FFmpeg has no " + wanted + " encoder";
         return false;
     }
-    s.sound_stream = avformat_new_stream(s.format, nullptr);
-    s.sound = avcodec_alloc_context3(encoder);
-    s.samples = av_frame_alloc();
+    s.sound_stream = av->avformat_new_stream(s.format, nullptr);
+    s.sound = av->avcodec_alloc_context3(encoder);
+    s.samples = av->av_frame_alloc();
     if (!s.sound_stream || !s.sound || !s.samples) {
         why = failure(f, "cannot start the sound", AVERROR(ENOMEM));
         return false;
@@ -240,15 +234,15 @@ bool open_sound(VideoFile& f, const VideoFileSettings& settings, std::string& wh
     const bool aac = s.container == VideoContainer::mp4;
     c->sample_fmt = aac ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
     c->sample_rate = aac ? aac_rate_for(settings.sound_rate) : static_cast<int>(settings.sound_rate);
-    av_channel_layout_default(&c->ch_layout, static_cast<int>(settings.channels));
+    av->av_channel_layout_default(&c->ch_layout, static_cast<int>(settings.channels));
     c->time_base = AVRational{1, c->sample_rate};
     if (aac)
         c->bit_rate = settings.channels == 2 ? 160000 : 96000;
     if (s.format->oformat->flags & AVFMT_GLOBALHEADER)
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    int r = avcodec_open2(c, encoder, nullptr);
+    int r = av->avcodec_open2(c, encoder, nullptr);
     if (r >= 0)
-        r = avcodec_parameters_from_context(s.sound_stream->codecpar, c);
+        r = av->avcodec_parameters_from_context(s.sound_stream->codecpar, c);
     if (r < 0) {
         why = failure(f, "cannot start the sound", r);
         return false;
@@ -256,13 +250,13 @@ bool open_sound(VideoFile& f, const VideoFileSettings& settings, std::string& wh
     s.sound_stream->time_base = c->time_base;
 
     AVChannelLayout in_layout;
-    av_channel_layout_default(&in_layout, static_cast<int>(settings.channels));
-    r = swr_alloc_set_opts2(&s.resampler, &c->ch_layout, c->sample_fmt, c->sample_rate, &in_layout, AV_SAMPLE_FMT_S16,
-                            static_cast<int>(settings.sound_rate), 0, nullptr);
+    av->av_channel_layout_default(&in_layout, static_cast<int>(settings.channels));
+    r = av->swr_alloc_set_opts2(&s.resampler, &c->ch_layout, c->sample_fmt, c->sample_rate, &in_layout,
+                                AV_SAMPLE_FMT_S16, static_cast<int>(settings.sound_rate), 0, nullptr);
     if (r >= 0)
-        r = swr_init(s.resampler);
+        r = av->swr_init(s.resampler);
     const int frame_size = c->frame_size > 0 ? c->frame_size : 4096;
-    s.fifo = av_audio_fifo_alloc(c->sample_fmt, c->ch_layout.nb_channels, frame_size);
+    s.fifo = av->av_audio_fifo_alloc(c->sample_fmt, c->ch_layout.nb_channels, frame_size);
     if (r >= 0 && !s.fifo)
         r = AVERROR(ENOMEM);
     if (r < 0) {
@@ -278,16 +272,16 @@ bool encode_fifo(VideoFile& f, bool at_end, std::string& why)
     VideoFileState& s = *f.state;
     AVCodecContext* c = s.sound;
     const int frame_size = c->frame_size > 0 ? c->frame_size : 4096;
-    while (av_audio_fifo_size(s.fifo) >= frame_size || (at_end && av_audio_fifo_size(s.fifo) > 0)) {
-        const int n = std::min(frame_size, av_audio_fifo_size(s.fifo));
-        av_frame_unref(s.samples);
+    while (av->av_audio_fifo_size(s.fifo) >= frame_size || (at_end && av->av_audio_fifo_size(s.fifo) > 0)) {
+        const int n = std::min(frame_size, av->av_audio_fifo_size(s.fifo));
+        av->av_frame_unref(s.samples);
         s.samples->nb_samples = n;
         s.samples->format = c->sample_fmt;
         s.samples->sample_rate = c->sample_rate;
-        int r = av_channel_layout_copy(&s.samples->ch_layout, &c->ch_layout);
+        int r = av->av_channel_layout_copy(&s.samples->ch_layout, &c->ch_layout);
         if (r >= 0)
-            r = av_frame_get_buffer(s.samples, 0);
-        if (r >= 0 && av_audio_fifo_read(s.fifo, reinterpret_cast<void**>(s.samples->data), n) != n)
+            r = av->av_frame_get_buffer(s.samples, 0);
+        if (r >= 0 && av->av_audio_fifo_read(s.fifo, reinterpret_cast<void**>(s.samples->data), n) != n)
             r = AVERROR(EIO);
         if (r < 0) {
             why = failure(f, "cannot encode", r);
@@ -306,19 +300,19 @@ bool resample(VideoFile& f, const int16_t* samples, size_t count, std::string& w
 {
     VideoFileState& s = *f.state;
     const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(samples)};
-    const int room = swr_get_out_samples(s.resampler, static_cast<int>(count));
+    const int room = av->swr_get_out_samples(s.resampler, static_cast<int>(count));
     if (room <= 0)
         return true;
     uint8_t** out = nullptr;
-    int r =
-        av_samples_alloc_array_and_samples(&out, nullptr, s.sound->ch_layout.nb_channels, room, s.sound->sample_fmt, 0);
+    int r = av->av_samples_alloc_array_and_samples(&out, nullptr, s.sound->ch_layout.nb_channels, room,
+                                                   s.sound->sample_fmt, 0);
     if (r >= 0)
-        r = swr_convert(s.resampler, out, room, samples ? in : nullptr, static_cast<int>(count));
-    if (r > 0 && av_audio_fifo_write(s.fifo, reinterpret_cast<void**>(out), r) != r)
+        r = av->swr_convert(s.resampler, out, room, samples ? in : nullptr, static_cast<int>(count));
+    if (r > 0 && av->av_audio_fifo_write(s.fifo, reinterpret_cast<void**>(out), r) != r)
         r = AVERROR(ENOMEM);
     if (out)
-        av_freep(&out[0]);
-    av_freep(&out);
+        av->av_freep(&out[0]);
+    av->av_freep(&out);
     if (r < 0) {
         why = failure(f, "cannot convert the sound", r);
         return false;
@@ -328,19 +322,19 @@ bool resample(VideoFile& f, const int16_t* samples, size_t count, std::string& w
 
 void release(VideoFileState& s)
 {
-    sws_freeContext(s.to_limited);
-    swr_free(&s.resampler);
+    av->sws_freeContext(s.to_limited);
+    av->swr_free(&s.resampler);
     if (s.fifo)
-        av_audio_fifo_free(s.fifo);
-    av_frame_free(&s.picture);
-    av_frame_free(&s.samples);
-    av_packet_free(&s.packet);
-    avcodec_free_context(&s.video);
-    avcodec_free_context(&s.sound);
+        av->av_audio_fifo_free(s.fifo);
+    av->av_frame_free(&s.picture);
+    av->av_frame_free(&s.samples);
+    av->av_packet_free(&s.packet);
+    av->avcodec_free_context(&s.video);
+    av->avcodec_free_context(&s.sound);
     if (s.format) {
         if (s.format->pb)
-            avio_closep(&s.format->pb);
-        avformat_free_context(s.format);
+            av->avio_closep(&s.format->pb);
+        av->avformat_free_context(s.format);
     }
     s = VideoFileState();
 }
@@ -369,15 +363,21 @@ bool video_file_is_open(const VideoFile& file)
 
 bool video_file_open(VideoFile& f, const std::string& name, const VideoFileSettings& settings, std::string& why)
 {
-    av_log_set_callback(keep_first_error);
+    f.name = name;
+    av = video_libraries_load(why);
+    if (!av) {
+        why = (name == "-" ? std::string("standard output") : name) + ": " + why;
+        return false;
+    }
+    av->av_log_set_callback(keep_first_error);
     library_said.clear();
     f.name = name;
     f.state = new VideoFileState;
     VideoFileState& s = *f.state;
     s.container = video_container_of(name);
     const bool mp4 = s.container == VideoContainer::mp4;
-    int r = avformat_alloc_output_context2(&s.format, nullptr, mp4 ? "mp4" : "matroska", nullptr);
-    s.packet = av_packet_alloc();
+    int r = av->avformat_alloc_output_context2(&s.format, nullptr, mp4 ? "mp4" : "matroska", nullptr);
+    s.packet = av->av_packet_alloc();
     if (r >= 0 && !s.packet)
         r = AVERROR(ENOMEM);
     if (r < 0) {
@@ -391,14 +391,14 @@ bool video_file_open(VideoFile& f, const std::string& name, const VideoFileSetti
     }
     // "file:" keeps a name with a colon in it a file name.
     const std::string url = name == "-" ? "pipe:1" : "file:" + name;
-    r = avio_open(&s.format->pb, url.c_str(), AVIO_FLAG_WRITE);
+    r = av->avio_open(&s.format->pb, url.c_str(), AVIO_FLAG_WRITE);
     if (r < 0) {
         why = failure(f, "cannot create", r);
         video_file_remove(f);
         return false;
     }
     s.made = name != "-" && is_plain_file(name);
-    r = avformat_write_header(s.format, nullptr);
+    r = av->avformat_write_header(s.format, nullptr);
     if (r < 0) {
         why = failure(f, "cannot write", r);
         video_file_remove(f);
@@ -410,7 +410,7 @@ bool video_file_open(VideoFile& f, const std::string& name, const VideoFileSetti
 bool video_file_picture(VideoFile& f, const Picture& p, std::string& why)
 {
     VideoFileState& s = *f.state;
-    int r = av_frame_make_writable(s.picture);
+    int r = av->av_frame_make_writable(s.picture);
     if (r < 0) {
         why = failure(f, "cannot encode", r);
         return false;
@@ -418,7 +418,7 @@ bool video_file_picture(VideoFile& f, const Picture& p, std::string& why)
     const uint8_t* planes[3] = {p.y.data(), p.u.data(), p.v.data()};
     const int strides[3] = {PICTURE_WIDTH, PICTURE_WIDTH / 2, PICTURE_WIDTH / 2};
     if (s.to_limited) {
-        sws_scale(s.to_limited, planes, strides, 0, p.height, s.picture->data, s.picture->linesize);
+        av->sws_scale(s.to_limited, planes, strides, 0, p.height, s.picture->data, s.picture->linesize);
     } else {
         for (int plane = 0; plane < 3; plane++) {
             const int lines = plane == 0 ? p.height : p.height / 2;
@@ -447,14 +447,14 @@ bool video_file_finish(VideoFile& f, std::string& why)
              encode(f, s.sound, s.sound_stream, nullptr, why);
     ok = ok && encode(f, s.video, s.video_stream, nullptr, why);
     if (ok) {
-        const int r = av_write_trailer(s.format);
+        const int r = av->av_write_trailer(s.format);
         if (r < 0) {
             why = failure(f, "cannot write", r);
             ok = false;
         }
     }
     if (ok) {
-        const int r = avio_closep(&s.format->pb);
+        const int r = av->avio_closep(&s.format->pb);
         if (r < 0) {
             why = failure(f, "cannot write", r);
             ok = false;
