@@ -24,6 +24,7 @@
 #include "mixdecode/output_names.h"
 #include "mixdecode/picture_batch.h"
 #include "mixdecode/png_writer.h"
+#include "mixdecode/video_file.h"
 #include "mixdecode/wav_writer.h"
 #include "mixdecode/y4m_writer.h"
 #include "progress/progress_line.h"
@@ -178,8 +179,8 @@ int decode_run(const Options& o)
         say("%s: the header gives 0 strips a frame (byte 37): no picture size", path);
         return EXIT_REFUSED;
     }
-    if (!o.y4m.empty() && fps == 0) {
-        say("%s: the header's frame rate is 0 (byte 38): a Y4M file needs one", path);
+    if ((!o.y4m.empty() || !o.video.empty()) && fps == 0) {
+        say("%s: the header's frame rate is 0 (byte 38): a %s file needs one", path, o.y4m.empty() ? "video" : "Y4M");
         return EXIT_REFUSED;
     }
     if (!o.wav.empty() && rate == 0) {
@@ -196,14 +197,17 @@ int decode_run(const Options& o)
         say("%s", clash.c_str());
         return EXIT_REFUSED;
     }
-    if ((!o.wav.empty() || !o.y4m.empty()) && fps != 0 && rate != 0 && last >= first)
+    if ((!o.wav.empty() || !o.y4m.empty() || !o.video.empty()) && fps != 0 && rate != 0 && last >= first)
         say_lengths(last - first + 1, fps, totals.sound_frames, rate);
 
     signal(SIGPIPE, SIG_IGN);  // a closed pipe is reported as a failed write
     Output y4m, wav;
+    VideoFile video;
+    std::string video_why;
     const auto fail = [&]() {
         output_remove(y4m);
         output_remove(wav);
+        video_file_remove(video);
         mix_pieces_close(mix);
         return EXIT_REFUSED;
     };
@@ -214,6 +218,17 @@ int decode_run(const Options& o)
     if (!o.wav.empty() && !output_open(wav, o.wav)) {
         say("%s: cannot create: %s", o.wav.c_str(), strerror(errno));
         return fail();
+    }
+    if (!o.video.empty()) {
+        VideoFileSettings settings;
+        settings.height = strips * STRIP_LINES;
+        settings.fps = fps;
+        settings.sound_rate = rate;
+        settings.channels = rate != 0 ? channels : 0;
+        if (!video_file_open(video, o.video, settings, video_why)) {
+            say("%s", video_why.c_str());
+            return fail();
+        }
     }
     if (!o.png_dir.empty() && mkdir(o.png_dir.c_str(), 0777) != 0 && errno != EEXIST) {
         say("%s: cannot create the folder: %s", o.png_dir.c_str(), strerror(errno));
@@ -244,6 +259,7 @@ int decode_run(const Options& o)
     std::vector<int16_t> samples[2] = {std::vector<int16_t>(2 * LARGEST_PIECE),
                                        std::vector<int16_t>(2 * LARGEST_PIECE)};
     std::vector<int16_t> interleaved(stereo ? 4 * LARGEST_PIECE : 0);
+    const bool sound_wanted = wav.file || video_file_is_open(video);
     AdpcmChannel sound_state[2];
     const AdpcmModel model = o.codec1522 ? AdpcmModel::codec1522 : AdpcmModel::chip;
     ContactSheet sheet;
@@ -252,7 +268,7 @@ int decode_run(const Options& o)
 
     uint64_t damaged_frames = 0, bytes_read = 0;
     bool palette_said = false;
-    for (uint32_t number = 1; number <= last && !failed_output && write_ok;) {
+    for (uint32_t number = 1; number <= last && !failed_output && write_ok && video_why.empty();) {
         size_t count = 0;
         for (; count < batch.size() && number + count <= last; count++) {
             MixFrame& frame = batch_frames[count];
@@ -271,7 +287,7 @@ int decode_run(const Options& o)
             batch[count].size = frame.video_size;
         }
         decode_pictures(rainbow, batch, count, o.threads);
-        for (size_t in_batch = 0; in_batch < count && !failed_output; in_batch++, number++) {
+        for (size_t in_batch = 0; in_batch < count && !failed_output && video_why.empty(); in_batch++, number++) {
             const MixFrame& frame = batch_frames[in_batch];
             const Picture& picture = batch[in_batch].picture;
             const FrameResult& result = batch[in_batch].result;
@@ -290,6 +306,8 @@ int decode_run(const Options& o)
                 }
                 if (y4m.file && !y4m_write_frame(y4m.file, picture))
                     failed_output = output_shown(y4m);
+                if (video_file_is_open(video) && !video_file_picture(video, picture, video_why))
+                    break;
                 const bool on_sheet = !o.sheet.empty() && sheet_wants(sheet, number);
                 if (!o.png_dir.empty() || on_sheet)
                     picture_to_rgb(picture, rgb);
@@ -320,25 +338,28 @@ int decode_run(const Options& o)
                 adpcm_decode(sound_state[c], model, piece.data(), size, samples[c].data());
                 sample_count = 2u * size;
             }
-            if (shown && wav.file && sample_count > 0) {
-                bool ok;
+            if (shown && sound_wanted && sample_count > 0) {
                 if (stereo) {
                     // The two pieces are one chunk's halves, of one size.
                     for (size_t i = 0; i < sample_count; i++) {
                         interleaved[2 * i] = samples[0][i];
                         interleaved[2 * i + 1] = samples[1][i];
                     }
-                    ok = wav_write_samples(wav.file, interleaved.data(), 2 * sample_count);
-                } else {
-                    ok = wav_write_samples(wav.file, samples[0].data(), sample_count);
                 }
-                if (!ok)
+                const int16_t* sound = stereo ? interleaved.data() : samples[0].data();
+                if (wav.file && !wav_write_samples(wav.file, sound, channels * sample_count))
                     failed_output = output_shown(wav);
+                if (video_file_is_open(video) && !video_file_sound(video, sound, sample_count, video_why))
+                    break;
             }
             progress_line_update("decoding", number, last, "frames", bytes_read);
         }
     }
     progress_line_clear();
+    if (!video_why.empty()) {
+        say("%s", video_why.c_str());
+        return fail();
+    }
 
     // The sheet comes last: when only it fails, the other outputs are whole.
     const bool frames_done = !failed_output && write_ok;
@@ -354,6 +375,10 @@ int decode_run(const Options& o)
         failed_output = output_shown(y4m);
     if (!output_close(wav) && !failed_output)
         failed_output = output_shown(wav);
+    if (!failed_output && frames_done && video_file_is_open(video) && !video_file_finish(video, video_why)) {
+        say("%s", video_why.c_str());
+        return fail();
+    }
     mix_pieces_close(mix);
     if (failed_output) {
         say("%s: cannot write: %s", failed_output, strerror(errno));

@@ -3,6 +3,7 @@
 
 #include "base/decimal.h"
 #include "base/version.h"
+#include "mixdecode/video_file.h"
 
 const char MIXDECODE_HELP[] = "usage: mixdecode [options] MOVIE.MIX\n"
                               "Decodes a MIX file written by tammix into video, sound and pictures.\n"
@@ -11,6 +12,10 @@ const char MIXDECODE_HELP[] = "usage: mixdecode [options] MOVIE.MIX\n"
                               "                        FILE '-' is standard output\n"
                               "  --wav=FILE            the sound as 16-bit PCM WAV, mono or stereo as the\n"
                               "                        header says; FILE '-' is standard output\n"
+                              "  --video=FILE          pictures and sound in one file, by its extension:\n"
+                              "                        .mkv lossless (FFV1 and FLAC, the Y4M's pixels and\n"
+                              "                        the WAV's samples), .mp4 for watching (H.264 and\n"
+                              "                        AAC); FILE '-' is Matroska on standard output\n"
                               "  --png=DIR             one RGB PNG per frame: DIR/FRAME00001.PNG ...\n"
                               "  --sheet=FILE          a PNG contact sheet: every Nth frame in a grid, each\n"
                               "                        labelled with its frame number and time\n"
@@ -68,11 +73,12 @@ bool parse_colour(const std::string& text, Options& o)
     return true;
 }
 
-enum DecodeOption { Y4M, WAV, PNG, SHEET, FRAMES, FPS, THREADS, NULL_COLOUR, ADPCM_1522 };
+enum DecodeOption { Y4M, WAV, VIDEO, PNG, SHEET, FRAMES, FPS, THREADS, NULL_COLOUR, ADPCM_1522 };
 
 const OptionSpec OPTIONS[] = {
     {"y4m", "FILE", Y4M},
     {"wav", "FILE", WAV},
+    {"video", "FILE", VIDEO},
     {"png", "DIR", PNG},
     {"sheet", "FILE", SHEET},
     {"frames", "A-B", FRAMES},
@@ -88,13 +94,21 @@ std::string take_option(Options& o, int id, const std::string& value)
 {
     std::string* file = id == Y4M     ? &o.y4m
                         : id == WAV   ? &o.wav
+                        : id == VIDEO ? &o.video
                         : id == PNG   ? &o.png_dir
                         : id == SHEET ? &o.sheet
                                       : nullptr;
-    const std::string name = id == Y4M ? "--y4m" : id == WAV ? "--wav" : id == PNG ? "--png" : "--sheet";
+    const std::string name = id == Y4M     ? "--y4m"
+                             : id == WAV   ? "--wav"
+                             : id == VIDEO ? "--video"
+                             : id == PNG   ? "--png"
+                                           : "--sheet";
     if (file) {
         if (value.empty())
             return name + " needs a name: " + name + "=FILE";
+        if (id == VIDEO && video_container_of(value) == VideoContainer::none)
+            return "--video needs a name ending in .mkv or .mp4, or '-' for Matroska on standard output, not '" +
+                   value + "'";
         *file = value;
     } else if (id == FRAMES) {
         if (!parse_frames(value, o))
@@ -132,8 +146,11 @@ CommandLineEnd read_options(int argc, char** argv, Options& o)
     if (files.size() != 1)
         return usage_error("mixdecode", files.empty() ? "no MIX file given" : "more than one MIX file given");
     o.input = files[0];
-    if (o.y4m == "-" && o.wav == "-")
-        return usage_error("mixdecode", "--y4m and --wav cannot both go to standard output");
+    const int to_stdout = (o.y4m == "-") + (o.wav == "-") + (o.video == "-");
+    if (to_stdout > 1)
+        return usage_error("mixdecode", o.video != "-" ? "--y4m and --wav cannot both go to standard output"
+                                        : o.y4m == "-" ? "--y4m and --video cannot both go to standard output"
+                                                       : "--wav and --video cannot both go to standard output");
     if (o.png_dir == "-" || o.sheet == "-")
         return usage_error("mixdecode", "PNG output needs a file or folder name, not '-'");
     return end;

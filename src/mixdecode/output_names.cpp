@@ -143,7 +143,7 @@ std::string output_clash(const Options& o, const struct stat& input, uint32_t fi
 {
     std::vector<Named> outputs;
     const std::pair<const char*, const std::string*> files[] = {
-        {"--y4m=", &o.y4m}, {"--wav=", &o.wav}, {"--sheet=", &o.sheet}, {"--png=", &o.png_dir}};
+        {"--y4m=", &o.y4m}, {"--wav=", &o.wav}, {"--video=", &o.video}, {"--sheet=", &o.sheet}, {"--png=", &o.png_dir}};
     for (const auto& file : files) {
         if (!file.second->empty())
             outputs.push_back({file.first + *file.second + (*file.second == "-" ? " (standard output)" : ""),

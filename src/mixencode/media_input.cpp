@@ -191,25 +191,6 @@ void media_close(MediaStream& m)
     avformat_close_input(&m.format);
 }
 
-// The J formats are their plain ones at full range.
-AVPixelFormat plain_format(AVPixelFormat f, bool& full)
-{
-    switch (f) {
-    case AV_PIX_FMT_YUVJ420P: full = true; return AV_PIX_FMT_YUV420P;
-    case AV_PIX_FMT_YUVJ422P: full = true; return AV_PIX_FMT_YUV422P;
-    case AV_PIX_FMT_YUVJ444P: full = true; return AV_PIX_FMT_YUV444P;
-    case AV_PIX_FMT_YUVJ440P: full = true; return AV_PIX_FMT_YUV440P;
-    case AV_PIX_FMT_YUVJ411P: full = true; return AV_PIX_FMT_YUV411P;
-    default: return f;
-    }
-}
-
-void copy_plane(const uint8_t* from, int stride, uint8_t* to, int width, int lines)
-{
-    for (int y = 0; y < lines; y++)
-        memcpy(to + static_cast<size_t>(y) * width, from + static_cast<ptrdiff_t>(y) * stride, width);
-}
-
 }  // namespace
 
 void media_log_start()
@@ -239,56 +220,22 @@ int video_next(VideoInput& in, Picture& p, std::string& why)
     if (got <= 0)
         return got;
     AVFrame* f = in.media.frame;
-    bool full = f->color_range == AVCOL_RANGE_JPEG;
-    const AVPixelFormat format = plain_format(static_cast<AVPixelFormat>(f->format), full);
-    const int h = p.height;
-    uint8_t* planes[4] = {p.y.data(), p.u.data(), p.v.data(), nullptr};
-    const int strides[4] = {PICTURE_WIDTH, PICTURE_WIDTH / 2, PICTURE_WIDTH / 2, 0};
-    if (f->width == PICTURE_WIDTH && f->height == h && format == AV_PIX_FMT_YUV420P && full) {
-        // Already what the strips take (as mixdecode writes it): unchanged.
-        copy_plane(f->data[0], f->linesize[0], planes[0], PICTURE_WIDTH, h);
-        copy_plane(f->data[1], f->linesize[1], planes[1], PICTURE_WIDTH / 2, h / 2);
-        copy_plane(f->data[2], f->linesize[2], planes[2], PICTURE_WIDTH / 2, h / 2);
-        av_frame_unref(f);
-        return 1;
-    }
-    const int from[4] = {f->width, f->height, format, full};
-    if (!in.scaler || memcmp(from, in.scaler_from, sizeof from) != 0) {
-        sws_freeContext(in.scaler);
-        in.scaler = sws_getContext(f->width, f->height, format, PICTURE_WIDTH, h, AV_PIX_FMT_YUV420P,
-                                   SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
-        if (!in.scaler) {
-            why = in.media.path + ": cannot convert pictures of " + av_get_pix_fmt_name(format) + " " +
-                  std::to_string(f->width) + "x" + std::to_string(f->height);
-            av_frame_unref(f);
-            return -1;
-        }
-        const int space = f->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
-        if (sws_setColorspaceDetails(in.scaler, sws_getCoefficients(space), full, sws_getCoefficients(SWS_CS_ITU601), 1,
-                                     0, 1 << 16, 1 << 16) < 0) {
-            why = in.media.path + ": cannot convert the colours of pictures in " + av_get_pix_fmt_name(format);
-            av_frame_unref(f);
-            return -1;
-        }
-        memcpy(in.scaler_from, from, sizeof from);
-        char text[200];
-        snprintf(text, sizeof text, "pictures of %dx%d %s%s made %dx%d full-range 4:2:0", f->width, f->height,
-                 av_get_pix_fmt_name(format), full ? " (full range)" : "", PICTURE_WIDTH, h);
-        in.notice = text;
-    }
-    const int lines = sws_scale(in.scaler, f->data, f->linesize, 0, f->height, planes, strides);
+    const AVRational aspect =
+        av_guess_sample_aspect_ratio(in.media.format, in.media.format->streams[in.media.index], f);
+    const bool ok = picture_fit(in.fit, f, aspect, p, why);
     av_frame_unref(f);
-    if (lines != h) {
-        why = in.media.path + ": cannot convert a picture";
+    if (!ok) {
+        why = in.media.path + ": " + why;
         return -1;
     }
+    if (!in.fit.notice.empty())
+        in.notice = in.fit.notice;
     return 1;
 }
 
 void video_close(VideoInput& in)
 {
-    sws_freeContext(in.scaler);
-    in.scaler = nullptr;
+    picture_fit_free(in.fit);
     media_close(in.media);
 }
 

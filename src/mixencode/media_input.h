@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures and sound from any file FFmpeg's libraries read: pictures made
-// 256 x H full-range 4:2:0 by libswscale, sound made 16-bit at the sound
+// the console's by picture_fit, sound made 16-bit at the sound
 // chip's rate by libswresample. Every failure, and every error the
 // libraries report while reading, ends the reading with a reason.
 #pragma once
@@ -13,6 +13,7 @@
 
 #include "codec/adpcm_rate.h"
 #include "codec/picture.h"
+#include "mixencode/picture_fit.h"
 
 struct AVFormatContext;
 struct AVCodecContext;
@@ -38,11 +39,10 @@ struct MediaStream {
 
 struct VideoInput {
     MediaStream media;
-    SwsContext* scaler = nullptr;
-    int scaler_from[4] = {0, 0, -1, -1};  // width, height, format, full range
-    int width = 0, height = 0;            // of the input
-    int rate_num = 0, rate_den = 1;       // frames a second, when the file says
-    std::string notice;                   // said once on standard error: how the pictures are changed
+    PictureFit fit;
+    int width = 0, height = 0;       // of the input
+    int rate_num = 0, rate_den = 1;  // frames a second, when the file says
+    std::string notice;              // said once on standard error: how the pictures are changed
 };
 
 // Opens the first video stream of path. threads: for the decoder.

@@ -19,6 +19,7 @@
 
 #include "process.h"
 #include "test_content.h"
+#include "text_lines.h"
 
 namespace {
 
@@ -223,6 +224,93 @@ TEST(Program, TheReadmePipelineMakesAVideoFile)
     EXPECT_NE(p.out.find("codec_type=audio\nchannels=2"), std::string::npos) << p.out;
 }
 
+// One stream of a file decoded by ffmpeg: the frames' checksums of its
+// pictures, or its samples as 16-bit PCM.
+std::string decoded(const TempFolder& folder, const std::string& file, bool pictures)
+{
+    ProcessResult p = run_process({FFMPEG_BIN, "-v", "error", "-nostdin", "-i", file, "-map", pictures ? "0:v" : "0:a",
+                                   "-f", pictures ? "framemd5" : "s16le", "-"},
+                                  folder.path());
+    EXPECT_EQ(p.status, 0) << p.err;
+    if (!pictures)
+        return p.out;
+    // The checksum lines without the header, which names the file.
+    std::string sums;
+    for (const std::string& line : split_lines(p.out)) {
+        if (!line.empty() && line[0] != '#')
+            sums += line + "\n";
+    }
+    return sums;
+}
+
+// The Matroska file, to a file or a pipe, holds the very pixels of the Y4M
+// and samples of the WAV; the MP4 plays for the movie's length. Both give
+// the console's pixel aspect.
+TEST(Video, MatroskaIsTheY4mAndTheWavAndMp4PlaysAsLong)
+{
+    const Movie m{15, 15, "stereo", 1052, 11, 15};
+    TempFolder folder;
+    make_mix(folder, m);
+    ProcessResult run = decode(folder, {"OUT.MIX", "--y4m=out.y4m", "--wav=out.wav", "--video=out.mkv"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    ProcessResult piped =
+        run_process({"/bin/sh", "-c", std::string(MIXDECODE_BIN) + " OUT.MIX --video=- > piped.mkv"}, folder.path());
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    ProcessResult mp4 = decode(folder, {"OUT.MIX", "--video=out.mp4"});
+    ASSERT_EQ(mp4.status, 0) << mp4.err;
+
+    const std::string pixels = decoded(folder, "out.y4m", true), sound = decoded(folder, "out.wav", false);
+    EXPECT_EQ(split_lines(pixels).size(), static_cast<size_t>(m.frames));
+    for (const char* file : {"out.mkv", "piped.mkv"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(decoded(folder, file, true), pixels);
+        EXPECT_TRUE(decoded(folder, file, false) == sound);
+        std::map<std::string, std::string> v = probe(folder, file, "codec_name,sample_aspect_ratio,color_range");
+        EXPECT_EQ(v["codec_name"], "ffv1");
+        EXPECT_EQ(v["sample_aspect_ratio"], "8:7");
+        EXPECT_EQ(v["color_range"], "pc");
+    }
+    std::map<std::string, std::string> v =
+        probe(folder, "out.mp4", "codec_name,sample_aspect_ratio,nb_read_frames,duration,color_range");
+    EXPECT_EQ(v["codec_name"], "h264");
+    EXPECT_EQ(v["sample_aspect_ratio"], "8:7");
+    EXPECT_EQ(v["nb_read_frames"], std::to_string(m.frames));
+    EXPECT_NEAR(atof(v["duration"].c_str()), 1.0, 1e-6);
+    EXPECT_EQ(v["color_range"], "tv");
+    ProcessResult a =
+        run_process({FFPROBE_BIN, "-v", "error", "-select_streams", "a", "-show_entries",
+                     "stream=codec_name,channels,duration", "-of", "default=noprint_wrappers=1", "out.mp4"},
+                    folder.path());
+    EXPECT_NE(a.out.find("codec_name=aac\nchannels=2\n"), std::string::npos) << a.out;
+    const size_t at = a.out.find("duration=");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NEAR(atof(a.out.c_str() + at + 9), 1.0, 0.01);
+    // The Y4M says the same pixel aspect.
+    const std::vector<unsigned char> y4m = read_file(folder / "out.y4m");
+    EXPECT_NE(std::string(y4m.begin(), y4m.begin() + 60).find(" A8:7 "), std::string::npos);
+}
+
+// A video file that cannot be written to its end is not left under its
+// name, and the line gives the library's reason.
+TEST(Video, AFailedFileIsNotLeft)
+{
+    TempFolder folder;
+    make_mix(folder, Movie{8, 15, "mono", 526, 3, 15});
+    for (const char* name : {"out.mkv", "out.mp4"}) {
+        SCOPED_TRACE(name);
+        const std::string line =
+            std::string("trap '' XFSZ; ulimit -f 20; ") + MIXDECODE_BIN + " --video=" + name + " OUT.MIX";
+        ProcessResult run = run_process({"/bin/sh", "-c", line}, folder.path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, std::string("mixdecode: ") + name + ": cannot write: File too large\n");
+        EXPECT_EQ(list_folder(folder.path()), (std::vector<std::string>{"OUT.MIX", "movie.iso"}));
+    }
+    ProcessResult missing = decode(folder, {"--video=no/such.mkv", "OUT.MIX"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "mixdecode: no/such.mkv: cannot create: No such file or directory\n");
+}
+
 // Luma of lines first .. first + count - 1 of a frame (from 1) of a Y4M file.
 std::vector<unsigned char> y4m_lines(const std::vector<unsigned char>& y4m, int frame, int first, int count)
 {
@@ -385,6 +473,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "--null-colour needs Y,U,V, three numbers from 0 to 255, not '1,2'"},
         UsageCase{"both_stdout", {"--y4m=-", "--wav=-", "a.mix"}, "--y4m and --wav cannot both go to standard output"},
         UsageCase{"threads", {"--threads=0", "a.mix"}, "--threads needs a thread count from 1 to 256, not '0'"},
+        UsageCase{
+            "video_stdout", {"--wav=-", "--video=-", "a.mix"}, "--wav and --video cannot both go to standard output"},
+        UsageCase{"video_kind",
+                  {"--video=out.avi", "a.mix"},
+                  "--video needs a name ending in .mkv or .mp4, or '-' for Matroska on standard output, not 'out.avi'"},
         UsageCase{"unknown", {"--mp4=x", "a.mix"}, "unknown option '--mp4=x'"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 
@@ -524,6 +617,7 @@ TEST(Program, AnOutputThatIsTheInputOrAnotherOutputIsRefused)
         {{"--png=frames"}, "--png=frames (its FRAME00002.PNG)"},
         {{"--y4m=a", "--wav=a"}, "--y4m=a and --wav=a"},
         {{"--y4m=a", "--wav=./a"}, "--y4m=a and --wav=./a"},
+        {{"--wav=a.mkv", "--video=a.mkv"}, "--wav=a.mkv and --video=a.mkv"},
         {{"--wav=a", "--sheet=sub/../a"}, "--wav=a and --sheet=sub/../a"},
         {{"--y4m=target", "--wav=dangling"}, "--y4m=target and --wav=dangling"},
         {{"--y4m=sub", "--png=sub"}, "--y4m=sub and --png=sub"},
