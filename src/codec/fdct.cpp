@@ -2,6 +2,7 @@
 #include "codec/fdct.h"
 
 #include "codec/dct_basis.h"
+#include "codec/vector_clones.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ const Basis& basis()
 // fused multiply-add, so every product is rounded before its sum and the
 // coefficients are the same to the bit (tests/codec checks it). Laid out
 // eight frequencies wide, as the inverse transform is, it was slower.
-__attribute__((target_clones("avx2", "default"))) void fdct_block(const float* in, float* out)
+CODEC_AVX2_CLONES void fdct_block(const float* in, float* out)
 {
     // Separable: each row's 8 horizontal frequencies, then each column's.
     const Basis& b = basis();

@@ -2,6 +2,7 @@
 #include "codec/idct.h"
 
 #include "codec/dct_basis.h"
+#include "codec/vector_clones.h"
 
 namespace {
 
@@ -55,8 +56,7 @@ inline void store_row(const float* s, uint8_t* out)
 // eight samples wide, which the vector units take at once: with AVX2,
 // where the processor has it, a whole row in one register (AVX2 brings no
 // fused multiply-add, so every product is still rounded before its sum).
-__attribute__((target_clones("avx2", "default"))) void idct_block(const int16_t* f, int nonzero, uint8_t* out,
-                                                                  int stride)
+CODEC_AVX2_CLONES void idct_block(const int16_t* f, int nonzero, uint8_t* out, int stride)
 {
     if (nonzero == 0 || (nonzero == 1 && f[0] != 0)) {
         // A flat block: D / 2 exactly, halves rounded up.
