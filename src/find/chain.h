@@ -44,10 +44,10 @@ struct Chain {
     uint64_t start;        // its track byte offset
     uint64_t next_header;  // track byte offset of the next frame record,
                            // which is also where the counted frames end
-    uint8_t header[4];
-    uint8_t header_have;  // header bytes of the next record taken so far
-    bool ended;           // a record broke a rule or passed the data's end
-    uint32_t frames;      // records that keep the rules and lie within the data
+    uint8_t header[8];     // the next record's header and its video chunk's first bytes
+    uint8_t header_have;   // of them, taken so far
+    bool ended;            // a record broke a rule or passed the data's end
+    uint32_t frames;       // records that keep the rules and lie within the data
     uint32_t first_audio;
     uint32_t audio_tolerance;
     uint32_t video_min, video_max, audio_min, audio_max;

@@ -231,6 +231,44 @@ TEST_P(Scan, FindsExactlyTheStreams)
 INSTANTIATE_TEST_SUITE_P(Tracks, Scan, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
 
+// Every picture of a chain begins as a RAINBOW strip: the marker, a strip
+// type and a first body within the chunk. Frame 12 of 20 breaks that in
+// turn, and the chain ends before it.
+TEST(Scanner, EveryPictureBeginsAsAStrip)
+{
+    struct Spoil {
+        const char* what;
+        size_t at;
+        uint8_t value;
+    };
+    const Spoil spoils[] = {
+        {"no marker", 0, 0x12},
+        {"no strip type", 1, 0xF4},
+        {"no strip type", 1, 0x00},
+        {"body past the chunk", 2, 0x06},  // 1,536 + bytes of a 1,500-byte chunk
+    };
+    for (const Spoil& spoil : spoils) {
+        SCOPED_TRACE(spoil.what);
+        std::vector<Frame> frames = make_frames(frame_sizes(20, {1500}, 526), 5);
+        frames[12].video[spoil.at] = spoil.value;
+        auto t = make_track(40, true);
+        place_stream(t, 2, make_stream(frames));
+        EXPECT_EQ(found_of(scan_tracks({t}, 8, FIRST)), (std::vector<Found>{{FIRST + 2, 12}}));
+    }
+    // Each strip type begins a picture; an empty video chunk is no picture
+    // and keeps the chain.
+    for (uint8_t type : {0xFF, 0xF8, 0xF0, 0xF1, 0xF2, 0xF3}) {
+        std::vector<Frame> frames = make_frames(frame_sizes(20, {1500}, 526), 5);
+        for (Frame& f : frames) {
+            f.video[1] = type;
+        }
+        frames[7].video.clear();
+        auto t = make_track(40, true);
+        place_stream(t, 2, make_stream(frames));
+        EXPECT_EQ(found_of(scan_tracks({t}, 8, FIRST)), (std::vector<Found>{{FIRST + 2, 20}})) << int(type);
+    }
+}
+
 // The end marker of the first segment may follow its body after at most
 // 256 other bytes.
 TEST(Scanner, FirstSegmentMarkerWithinReach)
