@@ -95,7 +95,7 @@ void keep_sound(Chain* chain, uint32_t audio)
     for (const SoundRange& due : chain->sound_due) {
         wanted += due.to - due.from;
     }
-    if (!chain->stereo_fit || wanted >= SOUND_TEST_BYTES) {
+    if (!chain->stereo_fit || chain->sound_closed || wanted >= SOUND_TEST_BYTES) {
         return;
     }
     const uint64_t take = audio < SOUND_TEST_BYTES - wanted ? audio : SOUND_TEST_BYTES - wanted;
@@ -229,6 +229,37 @@ void chain_feed_sector(Chain* chain, const uint8_t* sector, uint64_t base, uint6
     }
     if (segment_check_done(chain->first) && !segment_check_passed(chain->first)) {
         chain->ended = true;
+    }
+}
+
+void chain_skip_unreadable(Chain* chain, uint64_t base, int32_t block)
+{
+    const uint64_t top = base + SECTOR_SIZE;
+    if (!chain->met_unreadable) {
+        chain->met_unreadable = true;
+        chain->unreadable_sector = block;
+    }
+    if (!chain->ended && chain->next_header + chain->header_have < top) {
+        chain->ended = true;
+        chain->cut_by_unreadable = true;
+    }
+    // The sound test takes the bytes back to back, so it stops at a gap.
+    if (!chain->sound_due.empty() && chain->sound_due.front().from < top) {
+        chain->sound_closed = true;
+        chain->sound_due.clear();
+    }
+    // Bytes are fed in order, so a check not done needs this sector's next.
+    if (!segment_check_done(chain->first) && chain->first.from + chain->first.fed < top) {
+        chain->first.fed = chain->first.length;
+        chain->first.counter.count = 2;  // taken as passed
+    }
+    for (size_t i = 0; i < chain->probes.size();) {
+        const SegmentCheck& check = chain->probes[i].check;
+        if (!segment_check_done(check) && check.from + check.fed < top) {
+            chain->probes.erase(chain->probes.begin() + static_cast<long>(i));
+        } else {
+            ++i;
+        }
     }
 }
 

@@ -221,7 +221,7 @@ TEST(ScanDisc, SourceThatCannotBeRead)
     EXPECT_NE(missing.err.find("none.cue"), std::string::npos) << missing.err;
 
     // A Form 2 sector in a Mode 2 data track cannot be read as data: the
-    // scan stops there, after listing what lay wholly before it.
+    // scan names it and goes on past it to the movie after it.
     MakerOutput disc = make_disc(
         folder, "disc", {"--mode=mode2", "--data-sectors=1000", "--movie=at=10,frames=20", "--movie=at=800,frames=20"});
     const long bad_sector = 1000;  // LSN, also the sector's place in the single BIN
@@ -238,8 +238,8 @@ TEST(ScanDisc, SourceThatCannotBeRead)
     }
     ProcessResult scan = run_tammix(folder.path(), {"--cdrom=disc.cue", "--scan"});
     EXPECT_EQ(scan.status, 1);
-    EXPECT_EQ(placed_of(table_rows(scan.out)), (std::vector<MakerLine>{disc.movies[0]})) << scan.out;
-    EXPECT_NE(scan.out.find("\nRead error at sector 1000: the scan stopped there"), std::string::npos) << scan.out;
+    EXPECT_EQ(placed_of(table_rows(scan.out)), disc.movies) << scan.out;
+    EXPECT_NE(scan.out.find("\nRead error at sector 1000: the scan went on past it"), std::string::npos) << scan.out;
     EXPECT_NE(scan.err.find("sector 1000"), std::string::npos) << scan.err;
 }
 
