@@ -18,11 +18,6 @@ namespace {
 // A strip that does not decode shows as mid-grey.
 constexpr uint8_t GREY = 128;
 
-bool is_strip_type(unsigned type)
-{
-    return type == STRIP_DCT_TABLES || type == STRIP_DCT || (type >= STRIP_PALETTE_4 && type <= STRIP_PALETTE_1);
-}
-
 int header_size_field(const uint8_t* header)
 {
     // Big-endian, and taken as signed by the chip's readers.
@@ -255,7 +250,7 @@ size_t find_strip_header(const uint8_t* chunk, size_t size, size_t from)
             continue;
         }
         const unsigned type = chunk[i + 1];
-        if (!is_strip_type(type)) {
+        if (!strip_type_known(type)) {
             i += 2;  // FF and the byte after it (a stuffed FF 00 pair)
             continue;
         }

@@ -17,6 +17,12 @@ enum {
     STRIP_GUARD_BYTES = 6,
 };
 
+// Whether a strip header's second byte names a strip type.
+inline bool strip_type_known(unsigned type)
+{
+    return type == STRIP_DCT_TABLES || type == STRIP_DCT || (type >= STRIP_PALETTE_4 && type <= STRIP_PALETTE_1);
+}
+
 // Where luma block 0 .. 3 of a macroblock starts in its plane: down the
 // left column first, then the right one.
 inline int luma_block_offset(int block, int stride)

@@ -8,6 +8,11 @@
 
 namespace {
 
+// Record bytes the chain reads where they fall: the header, then the
+// first bytes of the video chunk, which must begin as a strip.
+constexpr uint8_t RECORD_HEAD = 4;
+constexpr uint8_t CHUNK_HEAD = 4;
+
 // The chunk's first segment length: big-endian, at chunk bytes 2 and 3,
 // which are record bytes 6 and 7.
 uint32_t first_segment_length(const uint8_t* record)
@@ -57,13 +62,16 @@ bool frame_continues(const Chain& chain, uint32_t video, uint32_t audio)
     if (video == 0 && audio == 0) {
         return false;  // four zero bytes are no frame
     }
+    if (video != 0 && !scan_begins_as_strip(video, chain.header + RECORD_HEAD)) {
+        return false;  // every picture begins as a strip, not only the first
+    }
     uint32_t low = chain.first_audio > chain.audio_tolerance ? chain.first_audio - chain.audio_tolerance : 0;
     return audio >= low && audio <= chain.first_audio + chain.audio_tolerance;
 }
 
-void note_split_place(Chain* chain, const uint8_t* sector, uint64_t base, uint32_t video, uint32_t audio)
+void note_split_place(Chain* chain, uint64_t base, uint32_t video, uint32_t audio)
 {
-    if (!scan_could_begin_movie(video, audio, first_segment_length(sector))) {
+    if (!scan_could_begin_movie(video, audio, chain->header + RECORD_HEAD)) {
         return;
     }
     if (chain->probes.size() >= CHAIN_MAX_PROBES) {
@@ -74,7 +82,7 @@ void note_split_place(Chain* chain, const uint8_t* sector, uint64_t base, uint32
     probe.frame = chain->frames;
     probe.block = chain->block + static_cast<int32_t>((base - chain->start) / SECTOR_SIZE);
     probe.audio_before = chain->audio_total;
-    probe.check = segment_check_begin(base + 4, video, first_segment_length(sector));
+    probe.check = segment_check_begin(base + 4, video, first_segment_length(chain->header));
     chain->probes.push_back(probe);
 }
 
@@ -87,7 +95,7 @@ void keep_sound(Chain* chain, uint32_t audio)
     for (const SoundRange& due : chain->sound_due) {
         wanted += due.to - due.from;
     }
-    if (!chain->stereo_fit || wanted >= SOUND_TEST_BYTES) {
+    if (!chain->stereo_fit || chain->sound_closed || wanted >= SOUND_TEST_BYTES) {
         return;
     }
     const uint64_t take = audio < SOUND_TEST_BYTES - wanted ? audio : SOUND_TEST_BYTES - wanted;
@@ -116,7 +124,19 @@ void take_sound(Chain* chain, const uint8_t* sector, uint64_t base)
     chain->sound_due.erase(chain->sound_due.begin(), chain->sound_due.begin() + static_cast<long>(done));
 }
 
-void count_frame(Chain* chain, const uint8_t* sector, uint64_t base, uint32_t video, uint32_t audio)
+// Takes the bytes of the record at chain->next_header that lie in this
+// sector until `want` of them are held; whether they are.
+bool take_record_head(Chain* chain, const uint8_t* sector, uint64_t base, uint8_t want)
+{
+    const uint64_t top = base + SECTOR_SIZE;
+    while (chain->header_have < want && chain->next_header + chain->header_have < top) {
+        chain->header[chain->header_have] = sector[chain->next_header + chain->header_have - base];
+        ++chain->header_have;
+    }
+    return chain->header_have >= want;
+}
+
+void count_frame(Chain* chain, uint64_t base, uint32_t video, uint32_t audio)
 {
     if (chain->frames == 0) {
         chain->first_audio = audio;
@@ -124,10 +144,10 @@ void count_frame(Chain* chain, const uint8_t* sector, uint64_t base, uint32_t vi
         chain->video_min = chain->video_max = video;
         chain->audio_min = chain->audio_max = audio;
         chain->stereo_fit = audio > 0;
-        chain->first = segment_check_begin(base + 4, video, first_segment_length(sector));
+        chain->first = segment_check_begin(base + 4, video, first_segment_length(chain->header));
     } else if (chain->next_header == base) {
         // A record that begins at a sector's first byte could begin a movie.
-        note_split_place(chain, sector, base, video, audio);
+        note_split_place(chain, base, video, audio);
     }
     if (video < chain->video_min) {
         chain->video_min = video;
@@ -157,7 +177,7 @@ bool chain_could_start(const uint8_t* sector, uint64_t base, uint64_t data_end)
 {
     uint32_t video = get_le16(sector);
     uint32_t audio = get_le16(sector + 2);
-    return scan_could_begin_movie(video, audio, first_segment_length(sector)) && base + 4 + video + audio <= data_end;
+    return scan_could_begin_movie(video, audio, sector + RECORD_HEAD) && base + 4 + video + audio <= data_end;
 }
 
 Chain chain_begin(int32_t block, uint64_t base)
@@ -171,25 +191,26 @@ Chain chain_begin(int32_t block, uint64_t base)
 
 void chain_feed_sector(Chain* chain, const uint8_t* sector, uint64_t base, uint64_t data_end)
 {
-    const uint64_t top = base + SECTOR_SIZE;
     while (!chain->ended) {
-        while (chain->header_have < 4 && chain->next_header + chain->header_have < top) {
-            chain->header[chain->header_have] = sector[chain->next_header + chain->header_have - base];
-            ++chain->header_have;
-        }
-        if (chain->header_have < 4) {
+        if (!take_record_head(chain, sector, base, RECORD_HEAD)) {
             break;  // the rest is in the next sector
         }
         uint32_t video = get_le16(chain->header);
         uint32_t audio = get_le16(chain->header + 2);
-        bool fits = chain->next_header + 4 + video + audio <= data_end;
-        bool keeps = chain->frames == 0 ? scan_could_begin_movie(video, audio, first_segment_length(sector))
-                                        : frame_continues(*chain, video, audio);
-        if (!fits || !keeps) {
+        if (chain->next_header + 4 + video + audio > data_end) {
             chain->ended = true;
             break;
         }
-        count_frame(chain, sector, base, video, audio);
+        if (!take_record_head(chain, sector, base, RECORD_HEAD + (video < CHUNK_HEAD ? video : CHUNK_HEAD))) {
+            break;
+        }
+        bool keeps = chain->frames == 0 ? scan_could_begin_movie(video, audio, chain->header + RECORD_HEAD)
+                                        : frame_continues(*chain, video, audio);
+        if (!keeps) {
+            chain->ended = true;
+            break;
+        }
+        count_frame(chain, base, video, audio);
         chain->next_header += 4 + video + audio;
         chain->header_have = 0;
     }
@@ -208,6 +229,37 @@ void chain_feed_sector(Chain* chain, const uint8_t* sector, uint64_t base, uint6
     }
     if (segment_check_done(chain->first) && !segment_check_passed(chain->first)) {
         chain->ended = true;
+    }
+}
+
+void chain_skip_unreadable(Chain* chain, uint64_t base, int32_t block)
+{
+    const uint64_t top = base + SECTOR_SIZE;
+    if (!chain->met_unreadable) {
+        chain->met_unreadable = true;
+        chain->unreadable_sector = block;
+    }
+    if (!chain->ended && chain->next_header + chain->header_have < top) {
+        chain->ended = true;
+        chain->cut_by_unreadable = true;
+    }
+    // The sound test takes the bytes back to back, so it stops at a gap.
+    if (!chain->sound_due.empty() && chain->sound_due.front().from < top) {
+        chain->sound_closed = true;
+        chain->sound_due.clear();
+    }
+    // Bytes are fed in order, so a check not done needs this sector's next.
+    if (!segment_check_done(chain->first) && chain->first.from + chain->first.fed < top) {
+        chain->first.fed = chain->first.length;
+        chain->first.counter.count = 2;  // taken as passed
+    }
+    for (size_t i = 0; i < chain->probes.size();) {
+        const SegmentCheck& check = chain->probes[i].check;
+        if (!segment_check_done(check) && check.from + check.fed < top) {
+            chain->probes.erase(chain->probes.begin() + static_cast<long>(i));
+        } else {
+            ++i;
+        }
     }
 }
 

@@ -44,10 +44,10 @@ struct Chain {
     uint64_t start;        // its track byte offset
     uint64_t next_header;  // track byte offset of the next frame record,
                            // which is also where the counted frames end
-    uint8_t header[4];
-    uint8_t header_have;  // header bytes of the next record taken so far
-    bool ended;           // a record broke a rule or passed the data's end
-    uint32_t frames;      // records that keep the rules and lie within the data
+    uint8_t header[8];     // the next record's header and its video chunk's first bytes
+    uint8_t header_have;   // of them, taken so far
+    bool ended;            // a record broke a rule or passed the data's end
+    uint32_t frames;       // records that keep the rules and lie within the data
     uint32_t first_audio;
     uint32_t audio_tolerance;
     uint32_t video_min, video_max, audio_min, audio_max;
@@ -60,6 +60,12 @@ struct Chain {
     SegmentCheck first;  // over the first frame's video chunk
     std::vector<SplitProbe> probes;
     uint32_t probes_unkept;  // places found once CHAIN_MAX_PROBES were kept
+    bool sound_closed;       // an unreadable sector ended the sound kept
+    // The first sector of its extent that could not be read; whether the
+    // chain ended there, its next record's head in it.
+    bool met_unreadable;
+    int32_t unreadable_sector;
+    bool cut_by_unreadable;
 };
 
 // Whether the sector at track byte offset base (of a track of data_end
@@ -74,6 +80,12 @@ Chain chain_begin(int32_t block, uint64_t base);
 // headers that lie in it and the chunk bytes its checks walk. Sectors come
 // in order, none left out, from the chain's first one.
 void chain_feed_sector(Chain* chain, const uint8_t* sector, uint64_t base, uint64_t data_end);
+
+// The sector at base, whose number is block, could not be read: a chain
+// whose next record's head lies in it ends there; one that needs only
+// chunk bytes of it goes on, the checks over those bytes taken as passed
+// (nothing refutes them) and its sound kept no further.
+void chain_skip_unreadable(Chain* chain, uint64_t base, int32_t block);
 
 bool segment_check_done(const SegmentCheck& check);
 bool segment_check_passed(const SegmentCheck& check);

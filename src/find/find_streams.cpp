@@ -31,18 +31,15 @@ void find_streams(const std::vector<TrackRange>& all, uint32_t min_frames,
         for (int32_t sector = t.first; sector < t.end; ++sector) {
             const uint8_t* data = cd_sector_data(sector);
             if (data == nullptr) {
-                found->read_failed = true;
-                found->failed_sector = sector;
-                break;
+                found->unreadable.push_back(sector);
+                scanner_skip_unreadable(&scanner);
+            } else {
+                scanner_feed(&scanner, data);
             }
-            scanner_feed(&scanner, data);
             ++found->sectors;
             if (progress != nullptr && (found->sectors % PROGRESS_EVERY == 0 || found->sectors == total)) {
                 progress(found->sectors, total);
             }
-        }
-        if (found->read_failed) {
-            break;
         }
         scanner_end_track(&scanner);
     }

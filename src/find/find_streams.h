@@ -14,13 +14,13 @@
 struct FoundStreams {
     uint64_t sectors = 0;  // sectors of the data tracks read
     std::vector<Candidate> candidates;
-    bool read_failed = false;
-    int32_t failed_sector = 0;
+    std::vector<int32_t> unreadable;  // sectors that could not be read, in order
 };
 
 // Scans the tracks; `progress` (may be null) is told every few sectors
-// how many of the total have been read. A sector that cannot be read ends
-// the scan with what it had settled.
+// how many of the total have been read. A sector that cannot be read is
+// noted and passed over: no chain begins in it, one whose next record
+// begins in it ends there, and the rest go on.
 void find_streams(const std::vector<TrackRange>& tracks, uint32_t min_frames,
                   void (*progress)(uint64_t done, uint64_t total), FoundStreams* found);
 

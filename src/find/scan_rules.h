@@ -6,7 +6,9 @@
 
 #include <stdint.h>
 
+#include "base/byte_order.h"
 #include "base/work_buffer.h"
+#include "codec/strip_format.h"
 #include "core/movie/extract.h"
 #include "mix/mix_format.h"
 
@@ -41,11 +43,21 @@ inline uint32_t scan_audio_tolerance(uint32_t first_audio)
     return first_audio == 0 ? 0 : 4 + first_audio / 1024;
 }
 
-// Whether a frame record with these sizes could be the first of a movie:
-// chunks the buffer takes, a video chunk that holds its first segment's
-// length field, and a first segment (big-endian length at chunk bytes 2 and
-// 3) whose body lies within the chunk. A record of zero bytes never is.
-inline bool scan_could_begin_movie(uint32_t video, uint32_t audio, uint32_t first_segment_length)
+// Whether a video chunk of `video` bytes, whose first four bytes are head,
+// begins as a RAINBOW strip: the marker, a strip type, and a size
+// (big-endian, the first segment's length) whose body lies within the
+// chunk. Regular data (counters, tables, text) rarely does, so a chain is
+// held to this at every picture, not only at its first.
+inline bool scan_begins_as_strip(uint32_t video, const uint8_t* head)
 {
-    return video <= SCAN_VIDEO_LIMIT && audio <= SCAN_AUDIO_LIMIT && video >= 4 && first_segment_length + 4 <= video;
+    return video >= STRIP_HEADER_SIZE && head[0] == STRIP_MARKER && strip_type_known(head[1]) &&
+           get_be16(head + 2) + static_cast<uint32_t>(STRIP_HEADER_SIZE) <= video;
+}
+
+// Whether a frame record with these sizes, its video chunk beginning with
+// head, could be the first of a movie: chunks the buffer takes and a
+// picture that begins as a strip. A record of zero bytes never is.
+inline bool scan_could_begin_movie(uint32_t video, uint32_t audio, const uint8_t* head)
+{
+    return video <= SCAN_VIDEO_LIMIT && audio <= SCAN_AUDIO_LIMIT && scan_begins_as_strip(video, head);
 }

@@ -68,6 +68,9 @@ Candidate candidate_of(const Chain& chain, uint32_t min_frames)
     c.channels = chain.stereo_fit ? sound_channels(chain.sound.data(), chain.sound.size()) : SoundChannels::mono;
     c.splits = split_places(chain, min_frames);
     c.more_splits = chain.probes_unkept > 0;
+    c.met_unreadable = chain.met_unreadable;
+    c.unreadable_sector = chain.unreadable_sector;
+    c.cut_by_unreadable = chain.cut_by_unreadable;
     return c;
 }
 
@@ -107,6 +110,19 @@ void scanner_feed(Scanner* s, const uint8_t* sector)
         chain_feed_sector(&s->chains.back(), sector, base, s->data_end);
         resolve(s);
     }
+}
+
+void scanner_skip_unreadable(Scanner* s)
+{
+    const uint64_t base = s->next_base;
+    s->next_base += SECTOR_SIZE;
+    const int32_t block = s->track_first + static_cast<int32_t>(base / SECTOR_SIZE);
+    for (Chain& chain : s->chains) {
+        if (!chain.ended) {
+            chain_skip_unreadable(&chain, base, block);
+        }
+    }
+    resolve(s);
 }
 
 void scanner_end_track(Scanner* scanner)

@@ -35,6 +35,11 @@ struct Candidate {
     // their own, each leaving at least the least frame count on both sides.
     std::vector<SplitPlace> splits;
     bool more_splits;  // further such places were not followed
+    // The first sector of its records that could not be read; whether its
+    // records end there, as far as the scan can tell.
+    bool met_unreadable;
+    int32_t unreadable_sector;
+    bool cut_by_unreadable;
 };
 
 struct Scanner {
@@ -55,5 +60,7 @@ void scanner_init(Scanner* scanner, uint32_t min_frames);
 void scanner_begin_track(Scanner* scanner, int32_t first, int32_t end);
 // The next sector of the track, its 2048 bytes.
 void scanner_feed(Scanner* scanner, const uint8_t* sector);
+// The next sector of the track could not be read.
+void scanner_skip_unreadable(Scanner* scanner);
 // The track's data ends: chains still going end with it.
 void scanner_end_track(Scanner* scanner);

@@ -27,9 +27,9 @@ std::string nearest_listed(int32_t block)
     find_streams(host_cdrom_data_tracks(), SCAN_DEFAULT_MIN_FRAMES, nullptr, &found);
     std::vector<int32_t> blocks = listed_blocks(found.candidates);
     if (blocks.empty()) {
-        return found.read_failed ? "the scan stopped at sector " + std::to_string(found.failed_sector) +
-                                       ", which cannot be read, before it found one"
-                                 : "the scan lists none on this disc";
+        return found.unreadable.empty() ? "the scan lists none on this disc"
+                                        : "the scan lists none on this disc, whose sector " +
+                                              std::to_string(found.unreadable.front()) + " cannot be read";
     }
     int32_t nearest = blocks.front();
     for (int32_t b : blocks) {

@@ -171,9 +171,10 @@ TEST(ConvertAll, AFailureBeforeTheLastLeavesNoWorkingFiles)
     expect_same_file(disc, "MOVIE3.MIX");
 }
 
-// A read error during the scan: what it listed before is converted, and
-// the batch still fails, for the movies beyond were never looked for.
-TEST(ConvertAll, AScanStoppedByAReadErrorConvertsWhatItListed)
+// An image cut short inside the third movie: the scan lists what lies
+// before, too short a part of the third to be a movie, and the batch
+// converts it but still fails, for a movie may begin in the sector cut.
+TEST(ConvertAll, AScanPastAReadErrorConvertsWhatItListed)
 {
     TempFolder folder;
     BatchDisc disc = make_batch_disc(folder, {"--data-sectors=1500", "--movie=at=10,frames=20",
@@ -188,12 +189,118 @@ TEST(ConvertAll, AScanStoppedByAReadErrorConvertsWhatItListed)
     EXPECT_EQ(batch.status, 1);
     EXPECT_EQ(batch.out, expected_out(scan.out, rows, {"Completed.", "Completed."},
                                       "2 of 2 movies converted, 0 failed, 0 skipped; "
-                                      "the scan did not reach the end of the data."));
+                                      "1 sector of the data could not be read."));
+    EXPECT_NE(scan.out.find("\nRead error at sector " + std::to_string(disc.made.movies[2].block + 5) +
+                            ": the scan went on past it"),
+              std::string::npos)
+        << scan.out;
     std::vector<std::string> names = run_printed_commands(disc, rows);
     EXPECT_EQ(list_folder(disc.batch), names);
     for (const std::string& name : names) {
         expect_same_file(disc, name);
     }
+}
+
+// Where the frame records of the movie at block lie: for each of its
+// sectors, whether a record's header begins in it at a byte other than its
+// first (one-BIN Mode 1 image, sector s at byte 2352 * s).
+std::vector<bool> header_inside(const std::vector<unsigned char>& bin, int32_t block, int32_t frames)
+{
+    std::vector<unsigned char> data;
+    size_t at = 0;
+    std::vector<bool> inside;
+    for (int32_t f = 0; f < frames; ++f) {
+        while (data.size() < at + 4) {
+            const size_t sector = static_cast<size_t>(block) + data.size() / 2048;
+            data.insert(data.end(), bin.begin() + sector * 2352 + 16, bin.begin() + sector * 2352 + 16 + 2048);
+            inside.push_back(false);
+        }
+        if (at % 2048 != 0) {
+            inside[at / 2048] = true;
+        }
+        at += 4 + data[at] + 256u * data[at + 1] + data[at + 2] + 256u * data[at + 3];
+    }
+    return inside;
+}
+
+// Raw sectors damaged beyond their parity (every user data byte flipped),
+// one between two movies, one inside a movie where no frame record begins,
+// one where a record begins inside it: the scan goes on past each, names
+// them, and lists every movie; the batch converts the movies they do not
+// touch, and each that one lies in fails as its own conversion does,
+// leaving nothing under its name.
+TEST(ConvertAll, UnreadableSectorsCostOnlyTheMoviesTheyLieIn)
+{
+    TempFolder folder;
+    BatchDisc disc = make_batch_disc(folder, {"--data-sectors=1500", "--movie=at=10,frames=20",
+                                              "--movie=at=400,frames=30", "--movie=at=900,frames=30"});
+    ASSERT_EQ(disc.made.movies.size(), 3u);
+    const MakerLine a = disc.made.movies[0], b = disc.made.movies[1], c = disc.made.movies[2];
+    std::vector<unsigned char> bin = read_file(folder / "disc.bin");
+    const std::vector<bool> in_b = header_inside(bin, b.block, b.frames);
+    const std::vector<bool> in_c = header_inside(bin, c.block, c.frames);
+    int32_t inside_b = 0, cut_c = 0;
+    for (size_t s = 2; s + 1 < in_b.size() && inside_b == 0; ++s) {
+        inside_b = in_b[s] ? 0 : b.block + static_cast<int32_t>(s);
+    }
+    for (size_t s = in_c.size() / 2; s + 1 < in_c.size() && cut_c == 0; ++s) {
+        cut_c = in_c[s] ? c.block + static_cast<int32_t>(s) : 0;
+    }
+    ASSERT_NE(inside_b, 0);
+    ASSERT_NE(cut_c, 0);
+    const int32_t between = b.block - 20;
+    for (int32_t lsn : {between, inside_b, cut_c}) {
+        for (size_t i = 16; i < 16 + 2048; ++i) {
+            bin[static_cast<size_t>(lsn) * 2352 + i] ^= 0xFF;
+        }
+    }
+    write_file(folder / "disc.bin", bin);
+
+    ProcessResult scan = run_in_batch(disc, {"--scan"});
+    EXPECT_EQ(scan.status, 1);
+    for (int32_t lsn : {between, inside_b, cut_c}) {
+        EXPECT_NE(scan.err.find("cannot read sector " + std::to_string(lsn) + " of '../disc.cue'"), std::string::npos)
+            << scan.err;
+    }
+    std::vector<Listed> rows = table_rows(scan.out);
+    ASSERT_EQ(rows.size(), 3u) << scan.out;
+    EXPECT_EQ(placed_of({rows[0], rows[1]}), (std::vector<MakerLine>{a, b}));
+    EXPECT_EQ(rows[2].block, c.block);
+    EXPECT_GE(rows[2].frames, 8);
+    EXPECT_LT(rows[2].frames, c.frames);
+    const std::string s1 = std::to_string(inside_b), s2 = std::to_string(cut_c);
+    EXPECT_NE(scan.out.find("\nMOVIE2.MIX: sector " + s1 +
+                            ", inside the movie, cannot be read; its conversion "
+                            "fails there.\n"),
+              std::string::npos)
+        << scan.out;
+    EXPECT_NE(scan.out.find("\nMOVIE3.MIX: its frame records break off at sector " + s2 +
+                            ", which cannot be read; the movie may have more frames than listed.\n"),
+              std::string::npos)
+        << scan.out;
+    EXPECT_NE(scan.out.find("\nRead errors at 3 sectors, " + std::to_string(between) + ", " + s1 + " and " + s2 +
+                            ": the scan went on past them; a movie that begins in one cannot be found.\n"),
+              std::string::npos)
+        << scan.out;
+
+    ProcessResult batch = run_in_batch(disc, {"--convert-all"});
+    EXPECT_EQ(batch.status, 1);
+    EXPECT_EQ(batch.out, expected_out(scan.out, rows, {"Completed.", "Read error.", "Read error."},
+                                      "1 of 3 movies converted, 2 failed, 0 skipped; "
+                                      "3 sectors of the data could not be read."));
+    EXPECT_FALSE(access((disc.batch + "/MOVIE2.MIX").c_str(), F_OK) == 0);
+    EXPECT_FALSE(access((disc.batch + "/MOVIE3.MIX").c_str(), F_OK) == 0);
+    run_printed_commands(disc, {rows[0]});
+    expect_same_file(disc, "MOVIE1.MIX");
+
+    ProcessResult json = run_in_batch(disc, {"--scan", "--json"});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_NE(json.out.find("\"read_error_sector\":" + std::to_string(between) +
+                            ",\"unreadable_sectors\":[{\"first\":" + std::to_string(between) +
+                            ",\"last\":" + std::to_string(between) + "},{\"first\":" + s1 + ",\"last\":" + s1 +
+                            "},{\"first\":" + s2 + ",\"last\":" + s2 + "}]"),
+              std::string::npos)
+        << json.out;
 }
 
 TEST(ConvertAll, ExistingNamesAreSkippedUnlessForced)

@@ -28,10 +28,16 @@ std::vector<Frame> make_frames(const std::vector<std::pair<int, int>>& sizes, ui
     for (const auto& size : sizes) {
         Frame frame;
         // Segments: length, body, marker, one more byte; cut at the size.
-        frame.video.push_back(static_cast<uint8_t>(next_random(&state)));
-        frame.video.push_back(static_cast<uint8_t>(next_random(&state)));
+        // The chunk begins as a strip: the marker, a type, a first body
+        // within the chunk.
+        next_random(&state);
+        frame.video.push_back(0xFF);
+        frame.video.push_back((next_random(&state) & 1) != 0 ? 0xFF : 0xF8);
         while (static_cast<int>(frame.video.size()) < size.first) {
             int length = static_cast<int>(next_random(&state) % 300);
+            if (frame.video.size() == 2 && size.first >= 4 && length > size.first - 4) {
+                length = size.first - 4;
+            }
             frame.video.push_back(static_cast<uint8_t>(length >> 8));
             frame.video.push_back(static_cast<uint8_t>(length & 0xFF));
             for (int i = 0; i < length; ++i) {

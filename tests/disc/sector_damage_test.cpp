@@ -225,7 +225,8 @@ TEST(SectorDamage, ScanAndTrackList)
     EXPECT_EQ(lost_tracks.err, "");
     const ProcessResult lost_scan = run_tammix(folder.path(), {"--cdrom=disc.cue", "--scan"});
     EXPECT_EQ(lost_scan.status, 1);
-    EXPECT_NE(lost_scan.out.find("Read error at sector 450: the scan stopped there"), std::string::npos)
+    EXPECT_NE(lost_scan.out.find("Read errors at 2 sectors, 450 and " + std::to_string(lost) + ": the scan went on"),
+              std::string::npos)
         << lost_scan.out;
     EXPECT_NE(lost_scan.err.find("cannot read sector 450 of 'disc.cue': " + std::string(BEYOND_PARITY)),
               std::string::npos)

@@ -135,6 +135,33 @@ TEST(ScanDisc, ZeroFilledIsoImage)
     expect_same_mix(folder, "disc.iso", rows[3].command, "MOVIE4.MIX", disc.movies[3], {"1"});
 }
 
+// Regular data before a movie: 20 sectors of 32-bit counters, sector i
+// holding the word i 512 times, read as records of 4-byte "pictures". None
+// begins as a RAINBOW strip, so no chain is listed there and none hides the
+// movie after them.
+TEST(ScanDisc, CountersBeforeAMovieAreNoMovie)
+{
+    TempFolder folder;
+    MakerOutput disc = make_disc(folder, "disc", {"--format=iso", "--data-sectors=200", "--movie=at=20,frames=30"});
+    ASSERT_EQ(disc.movies, (std::vector<MakerLine>{{20, 30}}));
+    {
+        std::fstream iso(folder / "disc.iso", std::ios::in | std::ios::out | std::ios::binary);
+        for (uint32_t i = 0; i < 20; ++i) {
+            const char word[4] = {static_cast<char>(i), 0, 0, 0};
+            for (int n = 0; n < 512; ++n) {
+                iso.write(word, 4);
+            }
+        }
+        ASSERT_TRUE(iso.good());
+    }
+    ProcessResult scan = run_tammix(folder.path(), {"--cdrom=disc.iso", "--scan"});
+    ASSERT_EQ(scan.status, 0) << scan.err;
+    std::vector<Listed> rows = table_rows(scan.out);
+    EXPECT_EQ(placed_of(rows), disc.movies) << scan.out;
+    ASSERT_EQ(rows.size(), 1u);
+    expect_same_mix(folder, "disc.iso", rows[0].command, "MOVIE1.MIX", disc.movies[0], {"15"});
+}
+
 TEST(ScanDisc, NoMovieNoCandidate)
 {
     const std::vector<std::vector<std::string>> discs = {
@@ -195,7 +222,7 @@ TEST(ScanDisc, SourceThatCannotBeRead)
     EXPECT_NE(missing.err.find("none.cue"), std::string::npos) << missing.err;
 
     // A Form 2 sector in a Mode 2 data track cannot be read as data: the
-    // scan stops there, after listing what lay wholly before it.
+    // scan names it and goes on past it to the movie after it.
     MakerOutput disc = make_disc(
         folder, "disc", {"--mode=mode2", "--data-sectors=1000", "--movie=at=10,frames=20", "--movie=at=800,frames=20"});
     const long bad_sector = 1000;  // LSN, also the sector's place in the single BIN
@@ -212,8 +239,8 @@ TEST(ScanDisc, SourceThatCannotBeRead)
     }
     ProcessResult scan = run_tammix(folder.path(), {"--cdrom=disc.cue", "--scan"});
     EXPECT_EQ(scan.status, 1);
-    EXPECT_EQ(placed_of(table_rows(scan.out)), (std::vector<MakerLine>{disc.movies[0]})) << scan.out;
-    EXPECT_NE(scan.out.find("\nRead error at sector 1000: the scan stopped there"), std::string::npos) << scan.out;
+    EXPECT_EQ(placed_of(table_rows(scan.out)), disc.movies) << scan.out;
+    EXPECT_NE(scan.out.find("\nRead error at sector 1000: the scan went on past it"), std::string::npos) << scan.out;
     EXPECT_NE(scan.err.find("sector 1000"), std::string::npos) << scan.err;
 }
 

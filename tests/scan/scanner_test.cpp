@@ -3,6 +3,7 @@
 // and which of them are movies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -231,6 +232,44 @@ TEST_P(Scan, FindsExactlyTheStreams)
 INSTANTIATE_TEST_SUITE_P(Tracks, Scan, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
 
+// Every picture of a chain begins as a RAINBOW strip: the marker, a strip
+// type and a first body within the chunk. Frame 12 of 20 breaks that in
+// turn, and the chain ends before it.
+TEST(Scanner, EveryPictureBeginsAsAStrip)
+{
+    struct Spoil {
+        const char* what;
+        size_t at;
+        uint8_t value;
+    };
+    const Spoil spoils[] = {
+        {"no marker", 0, 0x12},
+        {"no strip type", 1, 0xF4},
+        {"no strip type", 1, 0x00},
+        {"body past the chunk", 2, 0x06},  // 1,536 + bytes of a 1,500-byte chunk
+    };
+    for (const Spoil& spoil : spoils) {
+        SCOPED_TRACE(spoil.what);
+        std::vector<Frame> frames = make_frames(frame_sizes(20, {1500}, 526), 5);
+        frames[12].video[spoil.at] = spoil.value;
+        auto t = make_track(40, true);
+        place_stream(t, 2, make_stream(frames));
+        EXPECT_EQ(found_of(scan_tracks({t}, 8, FIRST)), (std::vector<Found>{{FIRST + 2, 12}}));
+    }
+    // Each strip type begins a picture; an empty video chunk is no picture
+    // and keeps the chain.
+    for (uint8_t type : {0xFF, 0xF8, 0xF0, 0xF1, 0xF2, 0xF3}) {
+        std::vector<Frame> frames = make_frames(frame_sizes(20, {1500}, 526), 5);
+        for (Frame& f : frames) {
+            f.video[1] = type;
+        }
+        frames[7].video.clear();
+        auto t = make_track(40, true);
+        place_stream(t, 2, make_stream(frames));
+        EXPECT_EQ(found_of(scan_tracks({t}, 8, FIRST)), (std::vector<Found>{{FIRST + 2, 20}})) << int(type);
+    }
+}
+
 // The end marker of the first segment may follow its body after at most
 // 256 other bytes.
 TEST(Scanner, FirstSegmentMarkerWithinReach)
@@ -252,6 +291,68 @@ TEST(Scanner, FirstSegmentMarkerWithinReach)
         }
         EXPECT_EQ(found_of(scan_tracks({t}, 8, FIRST)), expected);
     }
+}
+
+// A sector that cannot be read: no chain begins in it, one whose next
+// record's head lies in it ends there, one with only chunk bytes in it
+// goes on.
+TEST(Scanner, UnreadableSectors)
+{
+    struct Case {
+        const char* what;
+        std::vector<int32_t> unreadable;
+        std::vector<Found> found;
+        bool met, cut;
+        int32_t sector;
+    };
+    // Records of 2,030 bytes from sector 2, frame k's header at byte
+    // 2,030 k of the stream: sector 2 + 16 (bytes 32,768-34,815) holds
+    // frame 17's at 34,510, sector 2 + 1 (2,048-4,095) frame 2's at 4,060.
+    const Case cases[] = {
+        {"in the fill before", {FIRST + 1}, {{FIRST + 2, 40}}, false, false, 0},
+        {"the movie's first sector", {FIRST + 2}, {}, false, false, 0},
+        {"a header inside", {FIRST + 2 + 16}, {{FIRST + 2, 17}}, true, true, FIRST + 2 + 16},
+        {"a header inside, too few frames before it", {FIRST + 2 + 1}, {}, false, false, 0},
+        {"in the fill after", {FIRST + 50}, {{FIRST + 2, 40}}, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto t = make_track(60, true);
+        place_stream(t, 2, movie(40));
+        std::vector<Candidate> found = scan_tracks({t}, 8, FIRST, c.unreadable);
+        EXPECT_EQ(found_of(found), c.found);
+        if (!found.empty()) {
+            EXPECT_EQ(found[0].met_unreadable, c.met);
+            EXPECT_EQ(found[0].cut_by_unreadable, c.cut);
+            if (c.met) {
+                EXPECT_EQ(found[0].unreadable_sector, c.sector);
+            }
+        }
+    }
+    // Records of 6,000 bytes: sector 2 + 4 (8,192-10,239) holds only chunk
+    // bytes, so the chain goes on past it.
+    auto t = make_track(200, true);
+    place_stream(t, 2, make_stream(make_frames(frame_sizes(20, {5996 - 1052}, 1052), 3)));
+    std::vector<Candidate> found = scan_tracks({t}, 8, FIRST, {FIRST + 2 + 4});
+    ASSERT_EQ(found_of(found), (std::vector<Found>{{FIRST + 2, 20}}));
+    EXPECT_TRUE(found[0].met_unreadable);
+    EXPECT_FALSE(found[0].cut_by_unreadable);
+    EXPECT_EQ(found[0].unreadable_sector, FIRST + 2 + 4);
+    EXPECT_TRUE(found[0].stereo_fit);
+
+    // The first picture's segment check needs bytes of sector 2 + 1: its
+    // marker lies 400 bytes after a body of 1,900, too far, but unread it
+    // refutes nothing, and the chain is taken.
+    std::vector<Frame> frames = make_frames(frame_sizes(20, {5000}, 526), 9);
+    std::vector<uint8_t>& chunk = frames[0].video;
+    chunk[2] = 1900 >> 8;
+    chunk[3] = 1900 & 0xFF;
+    std::fill(chunk.begin() + 4 + 1900, chunk.begin() + 4 + 1900 + 400, 0x00);
+    chunk[4 + 1900 + 400] = 0xFF;
+    auto far = make_track(200, true);
+    place_stream(far, 2, make_stream(frames));
+    EXPECT_EQ(found_of(scan_tracks({far}, 8, FIRST)), (std::vector<Found>{}));
+    EXPECT_EQ(found_of(scan_tracks({far}, 8, FIRST, {FIRST + 2 + 1})), (std::vector<Found>{{FIRST + 2, 20}}));
 }
 
 TEST(Scanner, SizesAndStereoFit)

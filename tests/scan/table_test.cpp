@@ -28,8 +28,6 @@ ScanOutcome outcome_of(std::vector<Candidate> candidates, const char* source = "
     o.min_frames = 8;
     o.sectors = 300000;
     o.candidates = candidates;
-    o.read_failed = false;
-    o.failed_sector = 0;
     return o;
 }
 
@@ -96,14 +94,31 @@ TEST(ScanTable, ClosingLines)
     EXPECT_EQ(
         scan_table(outcome_of({})),
         "No candidate: no frame records that chain for at least 8 frames in the 300,000 sectors of the data tracks.\n");
-    ScanOutcome failed = outcome_of({candidate(466, 40, 1135, 8960, 526)});
-    failed.read_failed = true;
-    failed.failed_sector = 9000;
-    std::string text = scan_table(failed);
-    EXPECT_EQ(
-        text.substr(text.rfind('\n', text.size() - 2) + 1),
-        "Read error at sector 9000: the scan stopped there and lists only the streams it had settled before it.\n");
-    EXPECT_NE(text.find("MOVIE1.MIX 466 40"), std::string::npos);
+    // Unreadable sectors: the scan goes on past them, and the closing line
+    // names them, neighbours as runs.
+    struct Case {
+        std::vector<int32_t> sectors;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{9000}, "Read error at sector 9000: the scan went on past it; a movie that begins there cannot be found.\n"},
+        {{1200, 1300, 1301, 1302, 2000},
+         "Read errors at 5 sectors, 1200, 1300-1302 and 2000: the scan went on past them; a movie that begins in "
+         "one cannot be found.\n"},
+        {{1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 20, 23},
+         "Read errors at 12 sectors, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19-20 and 1 more run: the scan went on past "
+         "them; a movie that begins in one cannot be found.\n"},
+    };
+    for (const Case& c : cases) {
+        ScanOutcome failed = outcome_of({candidate(466, 40, 1135, 8960, 526)});
+        failed.unreadable = c.sectors;
+        std::string text = scan_table(failed);
+        EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 1), c.line);
+        EXPECT_NE(text.find("MOVIE1.MIX 466 40"), std::string::npos);
+    }
+    ScanOutcome none = outcome_of({});
+    none.unreadable = {77};
+    EXPECT_EQ(split_lines(scan_table(none)).size(), 2u);
 }
 
 TEST(ScanTable, SourceNamesAreQuotedForTheShell)

@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 std::vector<uint8_t> make_track(size_t sectors, bool noise, uint32_t seed)
 {
     std::vector<uint8_t> track(sectors * SECTOR, 0);
@@ -43,7 +45,7 @@ size_t sectors_of(size_t bytes)
 }
 
 std::vector<Candidate> scan_tracks(const std::vector<std::vector<uint8_t>>& tracks, uint32_t min_frames,
-                                   int32_t first_lsn)
+                                   int32_t first_lsn, const std::vector<int32_t>& unreadable)
 {
     Scanner scanner;
     scanner_init(&scanner, min_frames);
@@ -52,7 +54,11 @@ std::vector<Candidate> scan_tracks(const std::vector<std::vector<uint8_t>>& trac
         int32_t sectors = static_cast<int32_t>(track.size() / SECTOR);
         scanner_begin_track(&scanner, lsn, lsn + sectors);
         for (int32_t i = 0; i < sectors; ++i) {
-            scanner_feed(&scanner, track.data() + static_cast<size_t>(i) * SECTOR);
+            if (std::find(unreadable.begin(), unreadable.end(), lsn + i) != unreadable.end()) {
+                scanner_skip_unreadable(&scanner);
+            } else {
+                scanner_feed(&scanner, track.data() + static_cast<size_t>(i) * SECTOR);
+            }
         }
         scanner_end_track(&scanner);
         lsn += sectors;

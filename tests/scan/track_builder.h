@@ -41,7 +41,8 @@ inline std::ostream& operator<<(std::ostream& os, const Found& f)
 }
 
 // Scans the tracks in order, the first beginning at sector first_lsn and
-// each next one right after the one before.
+// each next one right after the one before; the sectors numbered in
+// unreadable are passed to the scanner as sectors that could not be read.
 std::vector<Candidate> scan_tracks(const std::vector<std::vector<uint8_t>>& tracks, uint32_t min_frames,
-                                   int32_t first_lsn = 1000);
+                                   int32_t first_lsn = 1000, const std::vector<int32_t>& unreadable = {});
 std::vector<Found> found_of(const std::vector<Candidate>& candidates);

@@ -50,12 +50,18 @@ void make_record(MovieReader& reader)
 void video_chunk_fill(Prng& prng, uint8_t* out, size_t size)
 {
     size_t pos = 0;
-    put(out, size, pos, static_cast<uint8_t>(prng_next(prng)));
-    put(out, size, pos, static_cast<uint8_t>(prng_next(prng)));
+    // The chunk begins as a strip (marker and type), its first body within
+    // the chunk, as the scan asks of every picture.
+    prng_next(prng);
+    put(out, size, pos, 0xFF);
+    put(out, size, pos, (prng_next(prng) & 1) != 0 ? 0xFF : 0xF8);
     while (pos < size) {
         // Bodies of a few hundred bytes give a handful of segments per
         // frame, like a real picture's rows of blocks.
         uint32_t length = prng_range(prng, 16, 1200);
+        if (pos == 2 && size >= 4 && length > size - 4) {
+            length = static_cast<uint32_t>(size - 4);
+        }
         if (!put(out, size, pos, static_cast<uint8_t>(length >> 8))) {
             break;
         }

@@ -169,12 +169,25 @@ std::string scan_json(const ScanOutcome& outcome, const std::vector<MovieOutcome
     json_bool(&json, true);
     json_key(&json, "sectors_read");
     json_number(&json, static_cast<int64_t>(outcome.sectors));
+    // The first unreadable sector, as when a read error ended the scan;
+    // all of them, as runs, after it.
     json_key(&json, "read_error_sector");
-    if (outcome.read_failed) {
-        json_number(&json, outcome.failed_sector);
+    if (!outcome.unreadable.empty()) {
+        json_number(&json, outcome.unreadable.front());
     } else {
         json_null(&json);
     }
+    json_key(&json, "unreadable_sectors");
+    json_open(&json, '[');
+    for (const SectorRun& run : sector_runs(outcome.unreadable)) {
+        json_open(&json, '{');
+        json_key(&json, "first");
+        json_number(&json, run.first);
+        json_key(&json, "last");
+        json_number(&json, run.last);
+        json_close(&json, '}');
+    }
+    json_close(&json, ']');
     json_key(&json, "candidates");
     json_open(&json, '[');
     for (size_t i = 0; i < outcome.candidates.size(); ++i) {

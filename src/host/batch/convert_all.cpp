@@ -76,7 +76,7 @@ MovieOutcome convert_one(const BatchRequest& request, const Candidate& c, size_t
                         run.exited ? run.status : -1};
 }
 
-std::string summary(const std::vector<MovieOutcome>& outcomes, bool scan_stopped)
+std::string summary(const std::vector<MovieOutcome>& outcomes, size_t unreadable)
 {
     size_t counts[3] = {0, 0, 0};
     for (const MovieOutcome& o : outcomes) {
@@ -85,7 +85,10 @@ std::string summary(const std::vector<MovieOutcome>& outcomes, bool scan_stopped
     return std::to_string(counts[MovieOutcome::COMPLETED]) + " of " + std::to_string(outcomes.size()) +
            (outcomes.size() == 1 ? " movie" : " movies") + " converted, " +
            std::to_string(counts[MovieOutcome::FAILED]) + " failed, " + std::to_string(counts[MovieOutcome::SKIPPED]) +
-           " skipped" + (scan_stopped ? "; the scan did not reach the end of the data.\n" : ".\n");
+           " skipped" +
+           (unreadable == 0 ? ".\n"
+                            : "; " + std::to_string(unreadable) + (unreadable == 1 ? " sector" : " sectors") +
+                                  " of the data could not be read.\n");
 }
 
 }  // namespace
@@ -106,7 +109,8 @@ int run_batch(const BatchRequest& request)
             put(request.json ? unreadable_json(request.source, request.min_frames) : std::string(SCAN_UNREADABLE_LINE)),
             1);
     }
-    int status = outcome.read_failed ? 1 : 0;
+    // A movie may begin in a sector that could not be read.
+    int status = outcome.unreadable.empty() ? 0 : 1;
     if (!request.convert) {
         return finish(put(scan_json(outcome, nullptr)), status);
     }
@@ -144,7 +148,7 @@ int run_batch(const BatchRequest& request)
     if (request.json) {
         written = put(scan_json(outcome, &outcomes)) && written;
     } else {
-        written = put(summary(outcomes, outcome.read_failed)) && written;
+        written = put(summary(outcomes, outcome.unreadable.size())) && written;
     }
     return finish(written, status);
 }

@@ -53,8 +53,7 @@ bool scan_source(const char* source, uint32_t min_frames, ScanOutcome* outcome)
     outcome->source = source;
     outcome->min_frames = min_frames;
     outcome->sectors = found.sectors;
-    outcome->read_failed = found.read_failed;
-    outcome->failed_sector = found.failed_sector;
+    outcome->unreadable = found.unreadable;
     outcome->candidates = found.candidates;
     progress_line_clear();
     return true;
@@ -66,5 +65,5 @@ int scan_disc(const char* source, uint32_t min_frames)
     if (!scan_source(source, min_frames, &outcome)) {
         return print_and_finish(SCAN_UNREADABLE_LINE, 1);
     }
-    return print_and_finish(scan_table(outcome), outcome.read_failed ? 1 : 0);
+    return print_and_finish(scan_table(outcome), outcome.unreadable.empty() ? 0 : 1);
 }

@@ -157,6 +157,13 @@ std::string notes_of(const Candidate& c, size_t number, const std::string& progr
                  std::to_string(agreeing_fps(c.frames, c.audio_total, STEREO_CODE)) + " " +
                  std::to_string(STEREO_CODE) + "\n";
     }
+    if (c.cut_by_unreadable) {
+        notes += file + ": its frame records break off at sector " + std::to_string(c.unreadable_sector) +
+                 ", which cannot be read; the movie may have more frames than listed.\n";
+    } else if (c.met_unreadable) {
+        notes += file + ": sector " + std::to_string(c.unreadable_sector) +
+                 ", inside the movie, cannot be read; its conversion fails there.\n";
+    }
     if (c.frames > SCAN_MAX_RUN_FRAMES) {
         notes += file + ": " + with_thousands(c.frames) + " frames are more than one run converts (" +
                  with_thousands(SCAN_MAX_RUN_FRAMES) + "); the command converts the first " +
@@ -166,6 +173,38 @@ std::string notes_of(const Candidate& c, size_t number, const std::string& progr
         notes += split_note(c, number, program);
     }
     return notes;
+}
+
+// The runs of unreadable sectors the closing line names at most; --json
+// lists them all.
+constexpr size_t RUNS_NAMED = 10;
+
+std::string run_words(const SectorRun& run)
+{
+    return run.first == run.last ? std::to_string(run.first)
+                                 : std::to_string(run.first) + "-" + std::to_string(run.last);
+}
+
+// "Read error at sector 1200: ..." or "Read errors at sectors 1200, 1300-1310 and 2000: ...".
+std::string unreadable_line(const std::vector<int32_t>& sectors)
+{
+    const std::vector<SectorRun> runs = sector_runs(sectors);
+    const size_t named = runs.size() < RUNS_NAMED ? runs.size() : RUNS_NAMED;
+    std::string list;
+    for (size_t i = 0; i < named; ++i) {
+        const bool last = i + 1 == named && named == runs.size();
+        list += (i == 0 ? "" : last ? " and " : ", ") + run_words(runs[i]);
+    }
+    if (named < runs.size()) {
+        const size_t more = runs.size() - named;
+        list += " and " + std::to_string(more) + (more == 1 ? " more run" : " more runs");
+    }
+    if (sectors.size() == 1) {
+        return "Read error at sector " + list +
+               ": the scan went on past it; a movie that begins there cannot be found.\n";
+    }
+    return "Read errors at " + with_thousands(sectors.size()) + " sectors, " + list +
+           ": the scan went on past them; a movie that begins in one cannot be found.\n";
 }
 
 std::string table_of(const std::vector<Row>& rows)
@@ -234,6 +273,19 @@ std::string candidate_notes(const Candidate& c, size_t number, const char* sourc
     return notes_of(c, number, program_words(source));
 }
 
+std::vector<SectorRun> sector_runs(const std::vector<int32_t>& sectors)
+{
+    std::vector<SectorRun> runs;
+    for (int32_t sector : sectors) {
+        if (!runs.empty() && runs.back().last + 1 == sector) {
+            runs.back().last = sector;
+        } else {
+            runs.push_back(SectorRun{sector, sector});
+        }
+    }
+    return runs;
+}
+
 std::string with_thousands(uint64_t value)
 {
     std::string digits = std::to_string(value);
@@ -269,12 +321,12 @@ std::string scan_table(const ScanOutcome& outcome)
         text += std::to_string(n) + (n == 1 ? " candidate" : " candidates") + ", found by structure (" + chain_rule +
                 "), not read from a table of contents.\n";
     }
-    if (outcome.read_failed) {
-        text += "Read error at sector " + std::to_string(outcome.failed_sector) +
-                ": the scan stopped there and lists only the streams it had settled before it.\n";
-    } else if (outcome.candidates.empty()) {
+    if (outcome.candidates.empty()) {
         text += "No candidate: no " + chain_rule + " in the " + with_thousands(outcome.sectors) +
                 (outcome.sectors == 1 ? " sector" : " sectors") + " of the data tracks.\n";
+    }
+    if (!outcome.unreadable.empty()) {
+        text += unreadable_line(outcome.unreadable);
     }
     return text;
 }

@@ -16,11 +16,16 @@ struct ScanOutcome {
     uint32_t min_frames;
     uint64_t sectors;  // sectors of the data tracks read
     std::vector<Candidate> candidates;
-    bool read_failed;
-    int32_t failed_sector;
+    std::vector<int32_t> unreadable;  // sectors that could not be read, in order
 };
 
 std::string scan_table(const ScanOutcome& outcome);
+
+// Sectors in order as runs of neighbours, first to last.
+struct SectorRun {
+    int32_t first, last;
+};
+std::vector<SectorRun> sector_runs(const std::vector<int32_t>& sectors);
 
 // The MIX file the table names for candidate number (from 1).
 std::string movie_file(size_t number);
