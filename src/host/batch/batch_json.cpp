@@ -59,6 +59,7 @@ const char* result_name(MovieOutcome::Result result)
     case MovieOutcome::COMPLETED: return "completed";
     case MovieOutcome::FAILED: return "failed";
     case MovieOutcome::SKIPPED: return "skipped";
+    case MovieOutcome::VERIFIED: return "verified";
     }
     return "failed";
 }
@@ -176,7 +177,7 @@ std::string scan_json(const ScanOutcome& outcome, const std::vector<MovieOutcome
     }
     json_close(&json, ']');
     if (outcomes != nullptr) {
-        int64_t counts[3] = {0, 0, 0};
+        int64_t counts[MOVIE_RESULT_COUNT] = {};
         for (const MovieOutcome& o : *outcomes) {
             ++counts[o.result];
         }
@@ -186,6 +187,8 @@ std::string scan_json(const ScanOutcome& outcome, const std::vector<MovieOutcome
         json_number(&json, counts[MovieOutcome::FAILED]);
         json_key(&json, "skipped");
         json_number(&json, counts[MovieOutcome::SKIPPED]);
+        json_key(&json, "verified");
+        json_number(&json, counts[MovieOutcome::VERIFIED]);
     }
     json_close(&json, '}');
     return json.out + "\n";

@@ -5,7 +5,10 @@
 #include <string>
 
 struct MovieOutcome {
-    enum Result { COMPLETED, FAILED, SKIPPED } result;
+    // VERIFIED: a MIX file of an earlier run, found as its record has it.
+    enum Result { COMPLETED, FAILED, SKIPPED, VERIFIED } result;
     std::string line;  // "Completed.", the run's failure line, or why it was skipped
     int status;        // the run's exit status; -1 when it has none (skipped, signal)
 };
+
+enum { MOVIE_RESULT_COUNT = 4 };

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "host/batch/batch_output.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "host/batch/movie_run.h"
+#include "progress/progress_line.h"
+
+bool batch_put(const std::string& text)
+{
+    progress_line_clear();
+    fputs(text.c_str(), stdout);
+    return fflush(stdout) == 0 && !ferror(stdout);
+}
+
+int batch_finish(bool written, int status)
+{
+    if (!written) {
+        fprintf(stderr, "tammix: cannot write to standard output: %s\n", strerror(errno));
+        return 1;
+    }
+    return status;
+}
+
+std::string movie_line(const std::vector<std::string>& args, const MovieOutcome& o)
+{
+    return args[0] + " (block " + args[1] + ", " + args[2] + (args[2] == "1" ? " frame" : " frames") + "): " + o.line +
+           "\n";
+}
+
+std::string batch_summary(const std::vector<MovieOutcome>& outcomes, bool scan_stopped, bool with_record)
+{
+    size_t counts[MOVIE_RESULT_COUNT] = {};
+    for (const MovieOutcome& o : outcomes) {
+        ++counts[o.result];
+    }
+    return std::to_string(counts[MovieOutcome::COMPLETED]) + " of " + std::to_string(outcomes.size()) +
+           (outcomes.size() == 1 ? " movie" : " movies") + " converted, " +
+           (with_record ? std::to_string(counts[MovieOutcome::VERIFIED]) + " already there and verified, " : "") +
+           std::to_string(counts[MovieOutcome::FAILED]) + " failed, " + std::to_string(counts[MovieOutcome::SKIPPED]) +
+           " skipped" + (scan_stopped ? "; the scan did not reach the end of the data.\n" : ".\n");
+}
+
+MovieOutcome convert_movie(const char* source, const std::vector<std::string>& args, const std::string& label,
+                           bool held)
+{
+    if (!held) {
+        return MovieOutcome{MovieOutcome::FAILED, "not converted: the working files are in use.", -1};
+    }
+    MovieRun run = run_movie(source, args, label);
+    bool completed = run.exited && run.status == 0;
+    return MovieOutcome{completed ? MovieOutcome::COMPLETED : MovieOutcome::FAILED, run.last_line,
+                        run.exited ? run.status : -1};
+}
