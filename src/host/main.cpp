@@ -19,6 +19,7 @@
 #include "core/run/entry.h"
 #include "find/scan_rules.h"
 #include "host/argument_notes.h"
+#include "host/batch/collection.h"
 #include "host/batch/convert_all.h"
 #include "host/cdrom_service.h"
 #include "host/platform/interrupts.h"
@@ -167,6 +168,19 @@ int main(int argc, char** argv)
     }
     if (const char* conflict = option_conflict(request)) {
         return usage_error("tammix", conflict).status;
+    }
+    if ((request.tracks || request.scan || request.convert_all) && is_collection(request.source)) {
+        if (!arguments.empty()) {
+            return usage_error("tammix", "a folder of discs takes no other arguments").status;
+        }
+        if (request.convert_all) {
+            interrupts_pass_to_conversions();
+        }
+        sys_posix_keep_files(host_cdrom_holds_file);
+        const CollectionJob job = request.tracks ? CollectionJob::tracks
+                                  : request.scan ? CollectionJob::scan
+                                                 : CollectionJob::convert;
+        return run_collection(CollectionRequest{request.source, job, request.min_frames, request.force, request.json});
     }
     host_cdrom_select(request.source);
     if (request.tracks) {

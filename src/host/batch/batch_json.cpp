@@ -5,6 +5,38 @@
 
 namespace {
 
+const char* result_name(MovieOutcome::Result result)
+{
+    switch (result) {
+    case MovieOutcome::COMPLETED: return "completed";
+    case MovieOutcome::FAILED: return "failed";
+    case MovieOutcome::SKIPPED: return "skipped";
+    case MovieOutcome::VERIFIED: return "verified";
+    }
+    return "failed";
+}
+
+}  // namespace
+
+void outcome_member(JsonText* json, const MovieOutcome& o)
+{
+    json_key(json, "outcome");
+    json_open(json, '{');
+    json_key(json, "result");
+    json_string(json, result_name(o.result));
+    json_key(json, "line");
+    json_string(json, o.line);
+    json_key(json, "exit_status");
+    if (o.status < 0) {
+        json_null(json);
+    } else {
+        json_number(json, o.status);
+    }
+    json_close(json, '}');
+}
+
+namespace {
+
 void source_members(JsonText* json, const char* source, uint32_t min_frames)
 {
     json_key(json, "source");
@@ -51,34 +83,6 @@ std::vector<std::string> lines_of(const std::string& text)
         at = end + 1;
     }
     return lines;
-}
-
-const char* result_name(MovieOutcome::Result result)
-{
-    switch (result) {
-    case MovieOutcome::COMPLETED: return "completed";
-    case MovieOutcome::FAILED: return "failed";
-    case MovieOutcome::SKIPPED: return "skipped";
-    case MovieOutcome::VERIFIED: return "verified";
-    }
-    return "failed";
-}
-
-void outcome_member(JsonText* json, const MovieOutcome& o)
-{
-    json_key(json, "outcome");
-    json_open(json, '{');
-    json_key(json, "result");
-    json_string(json, result_name(o.result));
-    json_key(json, "line");
-    json_string(json, o.line);
-    json_key(json, "exit_status");
-    if (o.status < 0) {
-        json_null(json);
-    } else {
-        json_number(json, o.status);
-    }
-    json_close(json, '}');
 }
 
 void candidate(JsonText* json, const ScanOutcome& outcome, size_t index, const MovieOutcome* o)
