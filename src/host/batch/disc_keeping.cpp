@@ -6,6 +6,7 @@
 
 #include "host/batch/batch_output.h"
 #include "host/batch/file_sha1.h"
+#include "host/batch/rerun_json.h"
 #include "host/batch/source_files.h"
 #include "host/batch/whole_file.h"
 #include "host/platform/interrupts.h"
@@ -64,7 +65,9 @@ int left_as_they_are(const BatchRequest& request, const DiscRecord& record)
             written = batch_put(movie_line(m.arguments, outcomes.back())) && written;
         }
     }
-    if (!request.json) {
+    if (request.json) {
+        written = batch_put(rerun_json(request.source, record, outcomes, true));
+    } else {
         const size_t n = record.movies.size();
         written = batch_put("0 of " + std::to_string(n) + (n == 1 ? " movie" : " movies") +
                             " converted: the source has changed since its record; " + std::to_string(n) +
@@ -175,7 +178,9 @@ bool rerun_from_record(const BatchRequest& request, bool held, int* status)
     if (!keep_record(request.source, files, kept)) {
         result = 1;
     }
-    if (!request.json) {
+    if (request.json) {
+        written = batch_put(rerun_json(request.source, record, outcomes, false)) && written;
+    } else {
         written = batch_put(batch_summary(outcomes, false, true)) && written;
     }
     *status = batch_finish(written, result);
