@@ -32,6 +32,12 @@ void outcome_member(JsonText* json, const MovieOutcome& o)
     } else {
         json_number(json, o.status);
     }
+    json_key(json, "messages");
+    json_open(json, '[');
+    for (const std::string& line : o.messages) {
+        json_string(json, line);
+    }
+    json_close(json, ']');
     json_close(json, '}');
 }
 

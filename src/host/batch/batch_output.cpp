@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "host/batch/movie_run.h"
+#include "host/batch/whole_file.h"
 #include "progress/progress_line.h"
 
 bool batch_put(const std::string& text)
@@ -13,6 +14,38 @@ bool batch_put(const std::string& text)
     progress_line_clear();
     fputs(text.c_str(), stdout);
     return fflush(stdout) == 0 && !ferror(stdout);
+}
+
+namespace {
+
+const char* json_file = nullptr;
+std::string json_text;
+
+}  // namespace
+
+bool batch_put_json(const std::string& text)
+{
+    if (json_file == nullptr) {
+        return batch_put(text);
+    }
+    json_text += text;
+    return true;
+}
+
+void batch_json_into(const char* file)
+{
+    json_file = file;
+}
+
+int batch_json_close(int status)
+{
+    std::string why;
+    if (json_file != nullptr && !write_whole_file(json_file, json_text, &why)) {
+        progress_line_clear();
+        fprintf(stderr, "tammix: the JSON report is not written: %s\n", why.c_str());
+        return 1;
+    }
+    return status;
 }
 
 int batch_finish(bool written, int status)
@@ -52,5 +85,5 @@ MovieOutcome convert_movie(const char* source, const std::vector<std::string>& a
     MovieRun run = run_movie(source, args, label);
     bool completed = run.exited && run.status == 0;
     return MovieOutcome{completed ? MovieOutcome::COMPLETED : MovieOutcome::FAILED, run.last_line,
-                        run.exited ? run.status : -1};
+                        run.exited ? run.status : -1, run.messages};
 }

@@ -11,6 +11,15 @@
 // standard error and is not in the buffer when a run is forked. False when
 // standard output cannot be written.
 bool batch_put(const std::string& text);
+// The JSON text of a batch: on standard output at once, or, once
+// batch_json_into has named a file, kept until batch_json_close writes it
+// there whole (nothing is left under its name by a run that ends before).
+bool batch_put_json(const std::string& text);
+void batch_json_into(const char* file);
+// Status, or 1 with the reason on standard error when the file named could
+// not be written.
+int batch_json_close(int status);
+
 // Status, or 1 with the reason on standard error when output was not written.
 int batch_finish(bool written, int status);
 

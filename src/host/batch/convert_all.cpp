@@ -105,7 +105,7 @@ int run_batch(const BatchRequest& request)
     }
     int status = outcome.read_failed ? 1 : 0;
     if (!request.convert) {
-        return batch_finish(batch_put(scan_json(outcome, nullptr)), status);
+        return batch_finish(batch_put_json(scan_json(outcome, nullptr)), status);
     }
     // The scan has ended before anything is written: its table first.
     bool written = request.json || batch_put(scan_table(outcome));
@@ -116,7 +116,7 @@ int run_batch(const BatchRequest& request)
             status = 1;
         }
         if (request.json) {
-            return batch_finish(batch_put(scan_json(outcome, &outcomes)), status);
+            return batch_finish(batch_put_json(scan_json(outcome, &outcomes)), status);
         }
         return batch_finish(batch_put("\nNo movie to convert: no file was written.\n") && written, status);
     }
@@ -145,7 +145,7 @@ int run_batch(const BatchRequest& request)
         status = 1;
     }
     if (request.json) {
-        written = batch_put(scan_json(outcome, &outcomes)) && written;
+        written = batch_put_json(scan_json(outcome, &outcomes)) && written;
     } else {
         written = batch_put(batch_summary(outcomes, outcome.read_failed, false)) && written;
     }

@@ -66,7 +66,7 @@ int left_as_they_are(const BatchRequest& request, const DiscRecord& record)
         }
     }
     if (request.json) {
-        written = batch_put(rerun_json(request.source, record, outcomes, true));
+        written = batch_put_json(rerun_json(request.source, record, outcomes, true));
     } else {
         const size_t n = record.movies.size();
         written = batch_put("0 of " + std::to_string(n) + (n == 1 ? " movie" : " movies") +
@@ -179,7 +179,7 @@ bool rerun_from_record(const BatchRequest& request, bool held, int* status)
         result = 1;
     }
     if (request.json) {
-        written = batch_put(rerun_json(request.source, record, outcomes, false)) && written;
+        written = batch_put_json(rerun_json(request.source, record, outcomes, false)) && written;
     } else {
         written = batch_put(batch_summary(outcomes, false, true)) && written;
     }
