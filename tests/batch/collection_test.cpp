@@ -184,6 +184,16 @@ TEST(Collection, ScanAndTracksListEveryDiscAndABrokenOneFailsAlone)
             EXPECT_NE(listed.out.find("== " + image.file + " ==\n"), std::string::npos) << listed.out;
         }
     }
+    // --json: a line of JSON for each disc, read by Python's parser.
+    ProcessResult json = run_tammix(folder.path(), {"--cdrom=games", "--scan", "--json-file=scan.json"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    ProcessResult lines = run_process({PYTHON3_BIN, "-c",
+                                       "import json, sys\n"
+                                       "print(len([json.loads(line)['source'] for line in open(sys.argv[1])]))",
+                                       folder / "scan.json"},
+                                      folder.path());
+    EXPECT_EQ(lines.out, std::to_string(every_disc().size()) + "\n") << lines.err;
+
     // A BIN whose cue sheet is gone is a disc tammix cannot read: one line
     // says so, the others are converted.
     run_maker(folder, "games/lost", {"--movie=frames=9"});

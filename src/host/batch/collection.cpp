@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/batch/batch_json.h"
 #include "host/batch/batch_output.h"
 #include "host/batch/collection_discs.h"
 #include "host/batch/convert_all.h"
@@ -120,6 +121,10 @@ int run_collection(const CollectionRequest& request)
         if (!disc.why.empty()) {
             if (!disc.reported) {
                 say("cannot open '" + disc.path + "': " + disc.why);
+            }
+            // Every disc has its line of JSON, one that could not be read too.
+            if (request.json) {
+                written = batch_put_json(unreadable_json(disc.path.c_str(), request.min_frames)) && written;
             }
         } else {
             status = run_disc(request, disc, i + 1, discs.size(), home);
