@@ -8,6 +8,7 @@ packages=(
   g++ cmake make pkg-config      # the build
   libcdio-dev                    # CD-ROM drives (NRG images have a reader of our own)
   zlib1g-dev liblzma-dev libflac-dev libzstd-dev  # CHD images
+  nettle-dev libjansson-dev      # SHA-1 of the MIX files and their sources, and their record read back
   libgtest-dev                   # unit tests
   libcdio-utils                  # cd-info, to check disc images in the tests
   ccd2iso                        # a peer reader of CloneCD images in the tests

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The host program: host options, then the common entry.
 //   tammix [--cdrom=SOURCE] filename CDROM_block_address total_frames [FPS] [Sampling_rate]
-//   tammix [--cdrom=SOURCE] --scan [--min-frames=N] [--json]
-//   tammix [--cdrom=SOURCE] --convert-all [--min-frames=N] [--force] [--json]
+//   tammix [--cdrom=SOURCE] --scan [--min-frames=N] [--json | --json-file=FILE]
+//   tammix [--cdrom=SOURCE] --convert-all [--min-frames=N] [--force] [--json | --json-file=FILE]
 //   tammix [--cdrom=SOURCE] --tracks
+// SOURCE a folder: every disc image beneath it, a folder of its own each
+// for --convert-all.
 // Options come only before the first positional argument ("--" ends them),
 // so that "-1" as FPS or Sampling_rate stays a positional argument.
 #include <errno.h>
@@ -19,6 +21,8 @@
 #include "core/run/entry.h"
 #include "find/scan_rules.h"
 #include "host/argument_notes.h"
+#include "host/batch/batch_output.h"
+#include "host/batch/collection.h"
 #include "host/batch/convert_all.h"
 #include "host/cdrom_service.h"
 #include "host/platform/interrupts.h"
@@ -31,13 +35,18 @@
 static const char* const HOST_OPTION_LINES[] = {
     "  --cdrom=SOURCE  read from SOURCE (also: --cdrom SOURCE): a disc image",
     "                  (.cue, .chd, .ccd, .toc, .nrg, .iso) or a CD-ROM device;",
-    "                  default: the first CD-ROM drive",
+    "                  default: the first CD-ROM drive; a folder: every disc",
+    "                  image beneath it (--scan, --tracks, --convert-all)",
     "  --scan          list where movies plausibly begin on the data tracks,",
     "                  with the command that converts each (no other argument)",
     "  --convert-all   scan, then convert every movie listed into the current",
-    "                  folder with the command the scan prints for it",
+    "                  folder with the command the scan prints for it; keeps",
+    "                  SHA1SUMS and tammix-record.json beside them, so that a",
+    "                  rerun verifies them and converts only what is missing",
     "  --force         with --convert-all: write over MIX files that exist",
     "  --json          with --scan or --convert-all: one JSON object instead",
+    "                  (over a folder of discs: one object a line, for each)",
+    "  --json-file=FILE  as --json, the JSON written into FILE whole or not at all",
     "  --min-frames=N  with --scan or --convert-all: frames a stream needs to",
     "                  be listed (default 8, at most 32766; also: --min-frames N)",
     "  --tracks        list the tracks as tammix places them: first sector,",
@@ -46,13 +55,14 @@ static const char* const HOST_OPTION_LINES[] = {
     "  -V, --version   show the version",
 };
 
-enum HostOption { CDROM, SCAN, TRACKS, CONVERT_ALL, FORCE, JSON, MIN_FRAMES };
+enum HostOption { CDROM, SCAN, TRACKS, CONVERT_ALL, FORCE, JSON, JSON_FILE, MIN_FRAMES };
 
 static const OptionSpec HOST_OPTIONS[] = {
     {"cdrom", "SOURCE", CDROM},      {"scan", nullptr, SCAN},
     {"tracks", nullptr, TRACKS},     {"convert-all", nullptr, CONVERT_ALL},
     {"force", nullptr, FORCE},       {"json", nullptr, JSON},
-    {"min-frames", "N", MIN_FRAMES}, {nullptr, nullptr, 0},
+    {"min-frames", "N", MIN_FRAMES}, {"json-file", "FILE", JSON_FILE},
+    {nullptr, nullptr, 0},
 };
 
 struct HostRequest {
@@ -62,6 +72,7 @@ struct HostRequest {
     bool convert_all = false;
     bool force = false;
     bool json = false;
+    const char* json_file = nullptr;
     bool min_frames_given = false;
     uint32_t min_frames = SCAN_DEFAULT_MIN_FRAMES;
 };
@@ -86,6 +97,13 @@ static std::string take_option(HostRequest* request, int id, const char* value)
     case CONVERT_ALL: request->convert_all = true; break;
     case FORCE: request->force = true; break;
     case JSON: request->json = true; break;
+    case JSON_FILE:
+        if (value[0] == '\0') {
+            return "--json-file needs a FILE";
+        }
+        request->json = true;
+        request->json_file = value;
+        break;
     case MIN_FRAMES:
         if (!read_min_frames(value, &request->min_frames)) {
             return "--min-frames needs a whole number from 1 to " + std::to_string(SCAN_MAX_MIN_FRAMES) + ", not '" +
@@ -107,7 +125,8 @@ static const char* option_conflict(const HostRequest& r)
         return "--min-frames goes with --scan or --convert-all";
     }
     if (r.json && !r.scan && !r.convert_all) {
-        return "--json goes with --scan or --convert-all";
+        return r.json_file != nullptr ? "--json-file goes with --scan or --convert-all"
+                                      : "--json goes with --scan or --convert-all";
     }
     if (r.force && !r.convert_all) {
         return "--force goes with --convert-all";
@@ -120,8 +139,8 @@ static void print_help()
     print_usage();
     printf("\nWith the options of this system:\n"
            "  tammix [--cdrom=SOURCE] filename CDROM_block_address total_frames [FPS] [Sampling_rate]\n"
-           "  tammix [--cdrom=SOURCE] --scan [--min-frames=N] [--json]\n"
-           "  tammix [--cdrom=SOURCE] --convert-all [--min-frames=N] [--force] [--json]\n"
+           "  tammix [--cdrom=SOURCE] --scan [--min-frames=N] [--json | --json-file=FILE]\n"
+           "  tammix [--cdrom=SOURCE] --convert-all [--min-frames=N] [--force] [--json | --json-file=FILE]\n"
            "  tammix [--cdrom=SOURCE] --tracks\n"
            "\nOptions (before the first argument; \"--\" ends them):\n");
     for (const char* line : HOST_OPTION_LINES) {
@@ -168,6 +187,23 @@ int main(int argc, char** argv)
     if (const char* conflict = option_conflict(request)) {
         return usage_error("tammix", conflict).status;
     }
+    if ((request.tracks || request.scan || request.convert_all) && is_collection(request.source)) {
+        if (!arguments.empty()) {
+            return usage_error("tammix", "a folder of discs takes no other arguments").status;
+        }
+        if (request.convert_all) {
+            interrupts_pass_to_conversions();
+        }
+        sys_posix_keep_files(host_cdrom_holds_file);
+        const CollectionJob job = request.tracks ? CollectionJob::tracks
+                                  : request.scan ? CollectionJob::scan
+                                                 : CollectionJob::convert;
+        if (request.json_file != nullptr) {
+            batch_json_into(request.json_file);
+        }
+        return batch_json_close(
+            run_collection(CollectionRequest{request.source, job, request.min_frames, request.force, request.json}));
+    }
     host_cdrom_select(request.source);
     if (request.tracks) {
         if (!arguments.empty()) {
@@ -186,8 +222,11 @@ int main(int argc, char** argv)
         if (request.scan && !request.json) {
             return scan_disc(request.source, request.min_frames);
         }
-        return run_batch(
-            BatchRequest{request.source, request.min_frames, request.convert_all, request.force, request.json});
+        if (request.json_file != nullptr) {
+            batch_json_into(request.json_file);
+        }
+        return batch_json_close(run_batch(
+            BatchRequest{request.source, request.min_frames, request.convert_all, request.force, request.json}));
     }
 
     note_argument_readings(arguments);

@@ -100,10 +100,13 @@ TEST(ConvertAll, WritesExactlyTheListedFilesAsTheirPrintedCommandsDo)
                                           n + " of " + n + " movies converted, 0 failed, 0 skipped."));
 
         std::vector<std::string> names = run_printed_commands(disc, rows);
-        EXPECT_EQ(list_folder(disc.batch), names);
         for (const std::string& name : names) {
             expect_same_file(disc, name);
         }
+        // Beside them, the disc's record and the sums sha1sum checks.
+        names.push_back("SHA1SUMS");
+        names.push_back("tammix-record.json");
+        EXPECT_EQ(list_folder(disc.batch), names);
     }
 }
 
@@ -145,8 +148,8 @@ TEST(ConvertAll, AMovieWhoseSectorsCannotBeReadFailsAlone)
     expect_same_file(disc, "MOVIE2.MIX");
     // The failed run was the last: its working files are left, as any
     // failed run leaves them.
-    EXPECT_EQ(list_folder(disc.batch),
-              (std::vector<std::string>{"ADPCMDAT.TMP", "DCT_DATA.TMP", "MOVIE1.MIX", "MOVIE2.MIX"}));
+    EXPECT_EQ(list_folder(disc.batch), (std::vector<std::string>{"ADPCMDAT.TMP", "DCT_DATA.TMP", "MOVIE1.MIX",
+                                                                 "MOVIE2.MIX", "SHA1SUMS", "tammix-record.json"}));
 }
 
 // The middle movie cannot be written (its name is a folder); the run after
@@ -166,7 +169,8 @@ TEST(ConvertAll, AFailureBeforeTheLastLeavesNoWorkingFiles)
     EXPECT_EQ(batch.status, 1);
     EXPECT_EQ(batch.out, expected_out(scan.out, rows, {"Completed.", "File open error.", "Completed."},
                                       "2 of 3 movies converted, 1 failed, 0 skipped."));
-    EXPECT_EQ(list_folder(disc.batch), (std::vector<std::string>{"MOVIE1.MIX", "MOVIE2.MIX", "MOVIE3.MIX"}));
+    EXPECT_EQ(list_folder(disc.batch),
+              (std::vector<std::string>{"MOVIE1.MIX", "MOVIE2.MIX", "MOVIE3.MIX", "SHA1SUMS", "tammix-record.json"}));
     expect_same_file(disc, "MOVIE1.MIX");
     expect_same_file(disc, "MOVIE3.MIX");
 }
@@ -339,9 +343,12 @@ TEST(ConvertAll, ExistingNamesAreSkippedUnlessForced)
     }
 
     // A MIX file cut short, as a full disk or an interrupt leaves one, is
-    // not taken for a finished one: the rerun says why it is no MIX file,
-    // in mixinfo's words, and --force writes it again.
+    // not taken for a finished one: without a record the rerun says why it
+    // is no MIX file, in mixinfo's words, and --force writes it again.
     const std::string cut = disc.batch + "/MOVIE2.MIX";
+    const std::string record = disc.batch + "/tammix-record.json";
+    const std::vector<unsigned char> record_bytes = read_file(record);
+    ASSERT_EQ(unlink(record.c_str()), 0);
     ASSERT_EQ(truncate(cut.c_str(), static_cast<off_t>(read_file(cut).size() / 2)), 0);
     ProcessResult rerun = run_in_batch(disc, {"--convert-all"});
     EXPECT_EQ(rerun.status, 1);
@@ -353,8 +360,16 @@ TEST(ConvertAll, ExistingNamesAreSkippedUnlessForced)
                                            "); --force writes it again.",
                                        skipped},
                                       "0 of 3 movies converted, 0 failed, 3 skipped."));
-    forced = run_in_batch(disc, {"--convert-all", "--force"});
-    EXPECT_EQ(forced.status, 0) << forced.out << forced.err;
+    // With the record the forced run kept, the cut file is not the one it
+    // made: the rerun converts it again and verifies the others.
+    write_file(record, record_bytes);
+    rerun = run_in_batch(disc, {"--convert-all"});
+    EXPECT_EQ(rerun.status, 0) << rerun.out << rerun.err;
+    const std::string there = "already there: its SHA-1 is the one recorded.";
+    EXPECT_EQ(batch_lines(rerun.out),
+              (std::vector<std::string>{
+                  movie_line(1, rows[0], there), movie_line(2, rows[1], "Completed."), movie_line(3, rows[2], there),
+                  "1 of 3 movies converted, 2 already there and verified, 0 failed, 0 skipped."}));
     expect_same_file(disc, "MOVIE2.MIX");
 }
 

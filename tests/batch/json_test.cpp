@@ -4,6 +4,8 @@
 // Python's json module; its facts are those of the text table.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "batch_fixture.h"
 #include "json_check.h"
@@ -153,6 +155,44 @@ TEST(Json, ConvertAllGivesEachMoviesOutcome)
     run_printed_commands(disc, {rows[0], rows[1]});
     expect_same_file(disc, "MOVIE1.MIX");
     expect_same_file(disc, "MOVIE2.MIX");
+}
+
+// A failure's reasons go with its movie; --json-file writes the object
+// whole into its file and nothing on standard output; a rerun from the
+// disc's record is one object too, without a scan.
+TEST(Json, ReasonsWithTheirMovieTheFileWholeAndTheRerun)
+{
+    TempFolder folder;
+    BatchDisc disc = make_batch_disc(folder, {"--movie=frames=20", "--movie=frames=12"});
+    ASSERT_EQ(mkdir((disc.batch + "/MOVIE2.MIX").c_str(), 0755), 0);
+    ProcessResult run = run_in_batch(disc, {"--convert-all", "--force", "--json-file=report.json"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("cannot create 'MOVIE2.MIX': Is a directory"), std::string::npos) << run.err;
+    JsonValue object = parsed(folder, read_text(disc.batch + "/report.json"));
+    const JsonValue& candidates = member(object, "candidates");
+    ASSERT_EQ(candidates.items.size(), 2u);
+    const JsonValue& failed = member(candidates.items[1], "outcome");
+    EXPECT_EQ(member(failed, "result").text, "failed");
+    EXPECT_EQ(member(failed, "line").text, "File open error.");
+    EXPECT_EQ(strings(member(failed, "messages")),
+              std::vector<std::string>{"cannot create 'MOVIE2.MIX': Is a directory"});
+    EXPECT_TRUE(strings(member(member(candidates.items[0], "outcome"), "messages")).empty());
+
+    ASSERT_EQ(rmdir((disc.batch + "/MOVIE2.MIX").c_str()), 0);
+    run = run_in_batch(disc, {"--convert-all", "--json"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    object = parsed(folder, run.out);
+    EXPECT_EQ(member(object, "scanned").type, JsonValue::BOOLEAN);
+    EXPECT_FALSE(member(object, "scanned").boolean);
+    EXPECT_EQ(number(object, "verified"), 1);
+    EXPECT_EQ(number(object, "converted"), 1);
+    EXPECT_EQ(member(member(member(object, "candidates").items[1], "outcome"), "result").text, "completed");
+
+    // Where the file cannot be written, nothing is left under its name.
+    run = run_in_batch(disc, {"--scan", "--json-file=missing/report.json"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("the JSON report is not written"), std::string::npos) << run.err;
 }
 
 // Names the table cannot show, a source that cannot be read, a disc

@@ -195,7 +195,14 @@ TEST(Drive, ScansAndConvertsAllAsTheImage)
         ASSERT_EQ(image_all.status, 0) << image_all.out << image_all.err;
         EXPECT_EQ(drive_all.status, 0) << drive_all.out << drive_all.err;
         EXPECT_EQ(drive_all.out, without_source(image_all.out, "--cdrom=../disc.cue "));
-        const std::vector<std::string> written = list_folder(image_dir);
+        // The image's folder also keeps its record and SHA1SUMS; a drive's
+        // disc has no file to record, so its folder holds the MIX files alone.
+        std::vector<std::string> written;
+        for (const std::string& name : list_folder(image_dir)) {
+            if (name != "SHA1SUMS" && name != "tammix-record.json") {
+                written.push_back(name);
+            }
+        }
         EXPECT_EQ(written.size(), made.movies.size());
         ASSERT_EQ(list_folder(drive_dir), written);
         for (const std::string& name : written) {

@@ -9,6 +9,44 @@ namespace {
 // changes its meaning or goes away; a new member leaves it as it is.
 constexpr int64_t FORMAT_VERSION = 1;
 
+const char* result_name(MovieOutcome::Result result)
+{
+    switch (result) {
+    case MovieOutcome::COMPLETED: return "completed";
+    case MovieOutcome::FAILED: return "failed";
+    case MovieOutcome::SKIPPED: return "skipped";
+    case MovieOutcome::VERIFIED: return "verified";
+    }
+    return "failed";
+}
+
+}  // namespace
+
+void outcome_member(JsonText* json, const MovieOutcome& o)
+{
+    json_key(json, "outcome");
+    json_open(json, '{');
+    json_key(json, "result");
+    json_string(json, result_name(o.result));
+    json_key(json, "line");
+    json_string(json, o.line);
+    json_key(json, "exit_status");
+    if (o.status < 0) {
+        json_null(json);
+    } else {
+        json_number(json, o.status);
+    }
+    json_key(json, "messages");
+    json_open(json, '[');
+    for (const std::string& line : o.messages) {
+        json_string(json, line);
+    }
+    json_close(json, ']');
+    json_close(json, '}');
+}
+
+namespace {
+
 void source_members(JsonText* json, const char* source, uint32_t min_frames)
 {
     json_key(json, "format_version");
@@ -57,33 +95,6 @@ std::vector<std::string> lines_of(const std::string& text)
         at = end + 1;
     }
     return lines;
-}
-
-const char* result_name(MovieOutcome::Result result)
-{
-    switch (result) {
-    case MovieOutcome::COMPLETED: return "completed";
-    case MovieOutcome::FAILED: return "failed";
-    case MovieOutcome::SKIPPED: return "skipped";
-    }
-    return "failed";
-}
-
-void outcome_member(JsonText* json, const MovieOutcome& o)
-{
-    json_key(json, "outcome");
-    json_open(json, '{');
-    json_key(json, "result");
-    json_string(json, result_name(o.result));
-    json_key(json, "line");
-    json_string(json, o.line);
-    json_key(json, "exit_status");
-    if (o.status < 0) {
-        json_null(json);
-    } else {
-        json_number(json, o.status);
-    }
-    json_close(json, '}');
 }
 
 void candidate(JsonText* json, const ScanOutcome& outcome, size_t index, const MovieOutcome* o)
@@ -195,7 +206,7 @@ std::string scan_json(const ScanOutcome& outcome, const std::vector<MovieOutcome
     }
     json_close(&json, ']');
     if (outcomes != nullptr) {
-        int64_t counts[3] = {0, 0, 0};
+        int64_t counts[MOVIE_RESULT_COUNT] = {};
         for (const MovieOutcome& o : *outcomes) {
             ++counts[o.result];
         }
@@ -205,6 +216,8 @@ std::string scan_json(const ScanOutcome& outcome, const std::vector<MovieOutcome
         json_number(&json, counts[MovieOutcome::FAILED]);
         json_key(&json, "skipped");
         json_number(&json, counts[MovieOutcome::SKIPPED]);
+        json_key(&json, "verified");
+        json_number(&json, counts[MovieOutcome::VERIFIED]);
     }
     json_close(&json, '}');
     return json.out + "\n";

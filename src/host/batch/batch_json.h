@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/batch/json_writer.h"
 #include "host/batch/movie_outcome.h"
 #include "host/scan/scan_table.h"
 
@@ -16,6 +17,9 @@ std::string unreadable_json(const char* source, uint32_t min_frames);
 // The object for a scan's outcome; with outcomes (one per candidate, in
 // order) also what became of each movie and the counts. Ends with '\n'.
 std::string scan_json(const ScanOutcome& outcome, const std::vector<MovieOutcome>* outcomes);
+
+// The member "outcome": the movie's result, its line and its exit status.
+void outcome_member(JsonText* json, const MovieOutcome& o);
 
 // The command's whole argument vector, program name first, as the table
 // prints it (but with the source as it is, even where the table cannot

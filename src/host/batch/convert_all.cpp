@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "host/batch/batch_json.h"
+#include "host/batch/batch_output.h"
+#include "host/batch/disc_keeping.h"
 #include "host/batch/existing_mix.h"
 #include "host/batch/movie_outcome.h"
-#include "host/batch/movie_run.h"
 #include "host/platform/interrupts.h"
 #include "host/platform/work_lock.h"
 #include "host/scan/scan_disc.h"
@@ -21,35 +22,10 @@
 
 namespace {
 
-// Text goes out at once, so that it stands in order with the runs' lines
-// on standard error and is not in the buffer when a run is forked.
-bool put(const std::string& text)
-{
-    progress_line_clear();
-    fputs(text.c_str(), stdout);
-    return fflush(stdout) == 0 && !ferror(stdout);
-}
-
-int finish(bool written, int status)
-{
-    if (!written) {
-        fprintf(stderr, "tammix: cannot write to standard output: %s\n", strerror(errno));
-        return 1;
-    }
-    return status;
-}
-
 bool name_taken(const std::string& file)
 {
     struct stat info;
     return lstat(file.c_str(), &info) == 0;
-}
-
-// "MOVIE2.MIX (block 513, 15 frames): Completed."
-std::string movie_line(const std::vector<std::string>& args, const MovieOutcome& o)
-{
-    return args[0] + " (block " + args[1] + ", " + args[2] + (args[2] == "1" ? " frame" : " frames") + "): " + o.line +
-           "\n";
 }
 
 MovieOutcome convert_one(const BatchRequest& request, const Candidate& c, size_t number, size_t count, bool held)
@@ -66,29 +42,40 @@ MovieOutcome convert_one(const BatchRequest& request, const Candidate& c, size_t
         }
         return MovieOutcome{MovieOutcome::SKIPPED, "skipped: the file exists (--force writes over it).", -1};
     }
-    if (!held) {
-        return MovieOutcome{MovieOutcome::FAILED, "not converted: the working files are in use.", -1};
-    }
-    std::string label = "movie " + std::to_string(number) + " of " + std::to_string(count) + ": ";
-    MovieRun run = run_movie(request.source, args, label);
-    bool completed = run.exited && run.status == 0;
-    return MovieOutcome{completed ? MovieOutcome::COMPLETED : MovieOutcome::FAILED, run.last_line,
-                        run.exited ? run.status : -1};
+    std::string label =
+        std::string(request.label) + "movie " + std::to_string(number) + " of " + std::to_string(count) + ": ";
+    return convert_movie(request.source, args, label, held);
 }
 
-std::string summary(const std::vector<MovieOutcome>& outcomes, size_t unreadable)
+// "mono", "stereo" or "none", as the movie's arguments convert its sound.
+std::string sound_of(const Candidate& c, const std::vector<std::string>& args)
 {
-    size_t counts[3] = {0, 0, 0};
-    for (const MovieOutcome& o : outcomes) {
-        ++counts[o.result];
+    return c.first_audio == 0 ? "none" : args.size() > 4 ? "stereo" : "mono";
+}
+
+// The record and SHA1SUMS of what this batch converted, for a rerun to
+// verify; only where the scan read every sector, so that a rerun never
+// takes a partial list for the disc's, and where it found a movie (a disc
+// without one is left without a file).
+bool keep_batch(const BatchRequest& request, const ScanOutcome& outcome, const std::vector<MovieOutcome>& outcomes)
+{
+    if (request.source == nullptr || !outcome.unreadable.empty() || outcome.candidates.empty()) {
+        return true;
     }
-    return std::to_string(counts[MovieOutcome::COMPLETED]) + " of " + std::to_string(outcomes.size()) +
-           (outcomes.size() == 1 ? " movie" : " movies") + " converted, " +
-           std::to_string(counts[MovieOutcome::FAILED]) + " failed, " + std::to_string(counts[MovieOutcome::SKIPPED]) +
-           " skipped" +
-           (unreadable == 0 ? ".\n"
-                            : "; " + std::to_string(unreadable) + (unreadable == 1 ? " sector" : " sectors") +
-                                  " of the data could not be read.\n");
+    std::vector<RecordedMovie> movies;
+    for (size_t i = 0; i < outcome.candidates.size(); ++i) {
+        const Candidate& c = outcome.candidates[i];
+        const std::vector<std::string> args = candidate_arguments(c, i + 1);
+        RecordedMovie movie;
+        std::string why;
+        if (!recorded_movie(args, c.frames, sound_of(c, args), outcomes[i], &movie, &why)) {
+            progress_line_clear();
+            fprintf(stderr, "tammix: no record of the movies kept: %s\n", why.c_str());
+            return false;
+        }
+        movies.push_back(movie);
+    }
+    return keep_record(request.source, {}, movies);
 }
 
 }  // namespace
@@ -103,29 +90,39 @@ int run_batch(const BatchRequest& request)
     if (request.convert) {
         interrupts_pass_to_conversions();
     }
+    int rerun_status = 0;
+    if (request.convert && !request.force && rerun_from_record(request, held, &rerun_status)) {
+        return rerun_status;
+    }
+    if (!request.label.empty()) {
+        progress_line_set_label(request.label.c_str());
+    }
     ScanOutcome outcome;
     if (!scan_source(request.source, request.min_frames, &outcome)) {
-        return finish(
-            put(request.json ? unreadable_json(request.source, request.min_frames) : std::string(SCAN_UNREADABLE_LINE)),
-            1);
+        return batch_finish(batch_put(request.json ? unreadable_json(request.source, request.min_frames)
+                                                   : std::string(SCAN_UNREADABLE_LINE)),
+                            1);
     }
     // A movie may begin in a sector that could not be read.
     int status = outcome.unreadable.empty() ? 0 : 1;
     if (!request.convert) {
-        return finish(put(scan_json(outcome, nullptr)), status);
+        return batch_finish(batch_put_json(scan_json(outcome, nullptr)), status);
     }
     // The scan has ended before anything is written: its table first.
-    bool written = request.json || put(scan_table(outcome));
+    bool written = request.json || batch_put(scan_table(outcome));
     const size_t count = outcome.candidates.size();
     std::vector<MovieOutcome> outcomes;
     if (count == 0) {
-        if (request.json) {
-            return finish(put(scan_json(outcome, &outcomes)), status);
+        if (!keep_batch(request, outcome, outcomes)) {
+            status = 1;
         }
-        return finish(put("\nNo movie to convert: no file was written.\n") && written, status);
+        if (request.json) {
+            return batch_finish(batch_put_json(scan_json(outcome, &outcomes)), status);
+        }
+        return batch_finish(batch_put("\nNo movie to convert: no file was written.\n") && written, status);
     }
     if (!request.json) {
-        written = put("\n") && written;
+        written = batch_put("\n") && written;
     }
     for (size_t i = 0; i < count; ++i) {
         const Candidate& c = outcome.candidates[i];
@@ -134,7 +131,7 @@ int run_batch(const BatchRequest& request)
             status = 1;
         }
         if (!request.json) {
-            written = put(movie_line(candidate_arguments(c, i + 1), outcomes.back())) && written;
+            written = batch_put(movie_line(candidate_arguments(c, i + 1), outcomes.back())) && written;
         }
         // Interrupted: the conversion passed the signal to has ended, and
         // the batch ends of the same signal, the movies after it not begun.
@@ -145,10 +142,13 @@ int run_batch(const BatchRequest& request)
             interrupts_end_by(signal);
         }
     }
-    if (request.json) {
-        written = put(scan_json(outcome, &outcomes)) && written;
-    } else {
-        written = put(summary(outcomes, outcome.unreadable.size())) && written;
+    if (!keep_batch(request, outcome, outcomes)) {
+        status = 1;
     }
-    return finish(written, status);
+    if (request.json) {
+        written = batch_put_json(scan_json(outcome, &outcomes)) && written;
+    } else {
+        written = batch_put(batch_summary(outcomes, outcome.unreadable.size(), false)) && written;
+    }
+    return batch_finish(written, status);
 }

@@ -2,6 +2,7 @@
 #include "host/batch/movie_run.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -15,6 +16,63 @@
 #include "progress/progress_line.h"
 
 namespace {
+
+int message_fd = -1;
+
+// The child's standard error stream: each write goes to standard error as
+// before, and a copy to the batch, which keeps the lines with the movie.
+// The copy's pipe does not block: lines beyond what it holds are only on
+// standard error.
+ssize_t write_both(void*, const char* bytes, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        ssize_t put = write(2, bytes + done, size - done);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            break;
+        }
+        done += static_cast<size_t>(put);
+    }
+    if (message_fd >= 0 && write(message_fd, bytes, size) < 0) {
+        message_fd = -1;
+    }
+    return static_cast<ssize_t>(size);
+}
+
+void copy_standard_error(int fd)
+{
+    message_fd = fd;
+    cookie_io_functions_t io = {nullptr, write_both, nullptr, nullptr};
+    FILE* both = fopencookie(nullptr, "w", io);
+    if (both != nullptr) {
+        setvbuf(both, nullptr, _IOLBF, BUFSIZ);
+        stderr = both;
+    }
+}
+
+std::vector<std::string> messages_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line = text.substr(at, end - at);
+        if (line.compare(0, 8, "tammix: ") == 0) {
+            line.erase(0, 8);
+        }
+        if (!line.empty()) {
+            lines.push_back(line);
+        }
+        at = end + 1;
+    }
+    return lines;
+}
 
 [[noreturn]] void run_in_child(int out_fd, const char* source, const std::vector<std::string>& args,
                                const std::string& label)
@@ -69,10 +127,17 @@ std::string last_line_of(std::string text)
 
 MovieRun run_movie(const char* source, const std::vector<std::string>& args, const std::string& label)
 {
-    MovieRun run = {false, -1, ""};
+    MovieRun run = {false, -1, "", {}};
     int fds[2];
+    int messages[2];
     if (pipe(fds) != 0) {
         run.last_line = std::string("the run could not be started: ") + strerror(errno);
+        return run;
+    }
+    if (pipe2(messages, O_CLOEXEC | O_NONBLOCK) != 0) {
+        run.last_line = std::string("the run could not be started: ") + strerror(errno);
+        close(fds[0]);
+        close(fds[1]);
         return run;
     }
     // What this process has buffered must not be written a second time by
@@ -83,17 +148,25 @@ MovieRun run_movie(const char* source, const std::vector<std::string>& args, con
         run.last_line = std::string("the run could not be started: ") + strerror(errno);
         close(fds[0]);
         close(fds[1]);
+        close(messages[0]);
+        close(messages[1]);
         return run;
     }
     if (child == 0) {
         close(fds[0]);
+        close(messages[0]);
+        copy_standard_error(messages[1]);
         run_in_child(fds[1], source, args, label);
     }
     close(fds[1]);
+    close(messages[1]);
     std::string out = read_all(fds[0]);
     close(fds[0]);
     int wait_status = 0;
-    if (interrupts_wait_conversion(child, &wait_status) < 0) {
+    const pid_t waited = interrupts_wait_conversion(child, &wait_status);
+    run.messages = messages_of(read_all(messages[0]));
+    close(messages[0]);
+    if (waited < 0) {
         run.last_line = std::string("the run's end could not be learned: ") + strerror(errno);
         return run;
     }

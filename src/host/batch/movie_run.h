@@ -9,6 +9,10 @@ struct MovieRun {
     bool exited;            // the run ended with an exit status (no signal, no failure to start)
     int status;             // that status: 0 after "Completed."
     std::string last_line;  // its last line on standard output, or what became of it
+    // Its lines on standard error (the reasons of a failure among them),
+    // without the program's name; they went to this process's standard
+    // error as they came too.
+    std::vector<std::string> messages;
 };
 
 // Runs `tammix [--cdrom=SOURCE] ARGS...` (source nullptr: no --cdrom) in a

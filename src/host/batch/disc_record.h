@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The record a converted disc keeps beside its MIX files: which files the
+// source was made of (name, size, time of change, SHA-1) and, for every
+// movie the scan listed, the command that converts it and the MIX file it
+// made (size and SHA-1; none where it made none). A rerun reads it to
+// convert only what is missing; SHA1SUMS beside it lets sha1sum check the
+// MIX files.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#define DISC_RECORD_NAME "tammix-record.json"
+#define DISC_SUMS_NAME "SHA1SUMS"
+// The version of the record's layout; a reader refuses a later one.
+#define DISC_RECORD_FORMAT_VERSION 1
+
+struct RecordedFile {
+    std::string name;  // the file's own name, without its folder
+    int64_t size = 0;
+    int64_t mtime_ns = 0;  // its last change, in nanoseconds since 1970
+    std::string sha1;      // "" when not yet worked out
+};
+
+struct RecordedMovie {
+    std::vector<std::string> arguments;  // after "tammix [--cdrom=SOURCE]": MIX file, block, frames, fps[, code]
+    uint32_t scan_frames = 0;            // the frames the scan found (arguments[2] may be fewer)
+    std::string sound;                   // "mono", "stereo" or "none", as the arguments convert it
+    int64_t mix_size = -1;               // -1: this run made no MIX file for it
+    std::string mix_sha1;
+};
+
+struct DiscRecord {
+    std::string source_name;            // the image as given, without its folder
+    std::vector<RecordedFile> files;    // every file of the image, in the order the source holds them
+    std::vector<RecordedMovie> movies;  // in the scan's order
+};
+
+// The record as JSON text, ending with '\n'.
+std::string record_json(const DiscRecord& record);
+// The record read from file; false, with *why, when it cannot be read or
+// is not a record this program wrote.
+bool read_record(const std::string& file, DiscRecord* record, std::string* why);
+// The lines of SHA1SUMS: one "SHA1  NAME" for each movie with a MIX file.
+std::string record_sums(const DiscRecord& record);
