@@ -21,9 +21,7 @@
 #             every program that writes).
 # The programs include the libraries and their own folder, never another
 # program's: host (tammix), dos (TAMMIX.COM: base, core, the freestanding
-# part of mix), mixinfo, mixdecode, mixencode and mixput. The one exception
-# is mixput's use of the host's CD-ROM operations (host/cdrom_service.h),
-# until the core reads sectors through an interface handed to it.
+# part of mix), mixinfo, mixdecode, mixencode and mixput.
 # And inside disc, only the table of formats includes a format's folder.
 # Run as: cmake -DSRC=<the src folder> -P check_includes.cmake
 cmake_policy(SET CMP0057 NEW)
@@ -51,7 +49,7 @@ set(allowed_host "${libraries};core/run/;host/")
 set(allowed_mixinfo "${libraries};mixinfo/")
 set(allowed_mixdecode "${libraries};mixdecode/")
 set(allowed_mixencode "${libraries};mixencode/")
-set(allowed_mixput "${libraries};mixput/;host/cdrom_service.h")
+set(allowed_mixput "${libraries};mixput/")
 
 file(GLOB_RECURSE sources RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp ${SRC}/*.in)
 set(broken "")
