@@ -12,10 +12,10 @@
 
 #include "disc/disc_layout.h"
 #include "disc/open_source.h"
-#include "disc/report.h"
 #include "disc/source_files.h"
 #include "disc/source_service.h"
 #include "disc/track_list.h"
+#include "progress/progress_line.h"
 
 namespace {
 
@@ -25,9 +25,11 @@ std::unique_ptr<DiscSource> source;
 SourceService service;
 pid_t opened_by;  // the process that opened it: a forked conversion reports only its own reads
 
+// A line of the disc library's, under the program's name.
 void say(const std::string& line)
 {
-    cdrom_report("%s", line.c_str());
+    progress_line_clear();
+    fprintf(stderr, "tammix: %s\n", line.c_str());
 }
 
 // The one note of the run on sectors taken unchecked, for the source the
@@ -47,7 +49,13 @@ void report_unsealed()
 int16_t find_drive(void* context)
 {
     if (source == nullptr) {
-        source = open_disc_source(have_path ? selected_path.c_str() : nullptr);
+        std::string why;
+        source = open_disc_source(have_path ? selected_path.c_str() : nullptr, &why);
+        if (source == nullptr) {
+            say(why);
+        } else {
+            source->tell = say;
+        }
         opened_by = getpid();
         service.source = source.get();
         service.told_no_medium.clear();
@@ -108,7 +116,7 @@ int list_tracks()
         std::string why;
         DiscInfo info;
         if (!source->has_medium(&why) || !source->ready(&why) || !source->toc(&info, &why)) {
-            cdrom_report("'%s': %s", source->name.c_str(), why.c_str());
+            say("'" + source->name + "': " + why);
         } else {
             layout = host_cdrom_layout();
         }

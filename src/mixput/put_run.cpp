@@ -16,7 +16,6 @@
 #include "base/cd_service.h"
 #include "disc/disc_layout.h"
 #include "disc/open_source.h"
-#include "disc/report.h"
 #include "disc/source_files.h"
 #include "disc/source_service.h"
 #include "mixput/disc_copy.h"
@@ -30,20 +29,24 @@ namespace {
 
 int say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// One line on standard error, as the disc library's; the run's exit
-// status after it.
-int say(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    cdrom_report_list(format, args);
-    va_end(args);
-    return 1;
-}
-
+// One line on standard error, off the progress line, under the program's
+// name.
 void tell(const std::string& line)
 {
-    cdrom_report("%s", line.c_str());
+    progress_line_clear();
+    fprintf(stderr, "mixput: %s\n", line.c_str());
+}
+
+// tell's line, formatted; the run's exit status after it.
+int say(const char* format, ...)
+{
+    char line[2048];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    tell(line);
+    return 1;
 }
 
 // A disc source the run opened, with the CD-ROM operations over it. Its
@@ -66,14 +69,14 @@ struct OpenDisc {
     }
 };
 
-// Opens path into *disc; false when it cannot be opened (the disc library
-// has said why).
-bool open_disc(const char* path, OpenDisc* disc)
+// Opens path into *disc; false, with *why, when it cannot be opened.
+bool open_disc(const char* path, OpenDisc* disc, std::string* why)
 {
-    disc->source = open_disc_source(path);
+    disc->source = open_disc_source(path, why);
     if (disc->source == nullptr) {
         return false;
     }
+    disc->source->tell = tell;
     disc->service.source = disc->source.get();
     disc->service.tell = tell;
     disc->cd = source_cd_service(&disc->service);
@@ -135,7 +138,7 @@ int measure_places(const PutOptions& o, OpenDisc* disc, std::vector<std::unique_
             return say("%s", why.c_str());
         }
         if (!note.empty()) {
-            cdrom_report("%s", note.c_str());
+            tell(note);
         }
         place.old_bytes = disc_stream_bytes(&disc->cd, place.block, movie->frames);
         place.sectors = static_cast<int32_t>(std::max<int64_t>(1, sectors_for(place.old_bytes)));
@@ -229,11 +232,12 @@ bool write_drafts(DiscSource* source, const OutputPlan& plan, const std::vector<
 bool read_back(const std::vector<MoviePlace>& places, const OutputFiles& files)
 {
     OpenDisc copy;
-    if (!open_disc(files.cue.empty() ? files.data_draft.c_str() : files.cue_draft.c_str(), &copy)) {
+    std::string why;
+    if (!open_disc(files.cue.empty() ? files.data_draft.c_str() : files.cue_draft.c_str(), &copy, &why)) {
+        tell(why);
         return say("the copy written cannot be read back") == 0;
     }
     for (const MoviePlace& place : places) {
-        std::string why;
         frames_to_check = place.movie->frames;
         if (!disc_stream_matches(&copy.cd, place.block, place.movie, show_checked, &why)) {
             return say("the copy does not read back at block %ld: %s; nothing written", static_cast<long>(place.block),
@@ -247,10 +251,11 @@ bool read_back(const std::vector<MoviePlace>& places, const OutputFiles& files)
 
 int put_run(const PutOptions& o)
 {
-    cdrom_report_as("mixput");
     OpenDisc disc;
-    if (!open_disc(o.source.c_str(), &disc)) {
-        return 1;  // the disc library has said why
+    std::string why;
+    if (!open_disc(o.source.c_str(), &disc, &why)) {
+        tell(why);
+        return 1;
     }
     DiscSource* source = disc.source.get();
     // Every source but a drive hands out its layout's sectors as it
@@ -275,7 +280,6 @@ int put_run(const PutOptions& o)
     std::vector<std::unique_ptr<NewStream>> movies;
     for (const PutMovie& m : o.movies) {
         movies.emplace_back(new NewStream);
-        std::string why;
         if (!new_stream_open(movies.back().get(), m.mix, &why)) {
             return say("%s", why.c_str());
         }
@@ -284,7 +288,6 @@ int put_run(const PutOptions& o)
     if (measure_places(o, &disc, &movies, &places) != 0) {
         return 1;
     }
-    std::string why;
     if (!output_files_begin(&files, &why)) {
         return say("%s", why.c_str());
     }
@@ -303,8 +306,7 @@ int put_run(const PutOptions& o)
     }
     progress_line_clear();
     if (!subchannel.empty()) {
-        cdrom_report("%s: its subchannel data is not in the copy: a cue sheet and its BIN file hold none",
-                     subchannel.c_str());
+        say("%s: its subchannel data is not in the copy: a cue sheet and its BIN file hold none", subchannel.c_str());
     }
     for (const MoviePlace& place : places) {
         printf("%s: block %ld, %u frames, %llu bytes in %ld sectors (the original took %llu)\n",

@@ -13,7 +13,8 @@
 #   progress  includes base and progress;
 #   options   includes options only (the command line every host program
 #             reads);
-#   disc      includes base, progress and disc: no program, nothing of MIX;
+#   disc      includes base and disc: no program, nothing of MIX, and it
+#             prints nothing (it returns its reasons);
 #   find      includes base, the core's movie and CD-ROM parts, the
 #             freestanding part of mix, disc, codec and find: streams found
 #             on a disc by their structure, for the scan and mixput;
@@ -41,7 +42,7 @@ set(allowed_core_run "base/;core/;${mix_freestanding}")
 set(allowed_json "json/")
 set(allowed_progress "base/;progress/")
 set(allowed_options "options/")
-set(allowed_disc "base/;progress/;disc/")
+set(allowed_disc "base/;disc/")
 set(allowed_find "base/;core/cdrom/;core/movie/;${mix_freestanding};disc/;codec/;find/")
 set(allowed_interrupts "interrupts/")
 set(allowed_dos "base/;core/;${mix_freestanding};dos/")
