@@ -210,7 +210,8 @@ bool write_drafts(DiscSource* source, const OutputPlan& plan, const std::vector<
     std::string why;
     const int fd = open(files.data_draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
-        return say("cannot write '%s': %s", files.data_draft.c_str(), strerror(errno)) == 0;
+        say("cannot write '%s': %s", files.data_draft.c_str(), strerror(errno));
+        return false;
     }
     total_sectors = plan.file_sectors;
     const bool copied = write_disc_copy(source, plan, places, fd, show_written, &why);
@@ -220,10 +221,12 @@ bool write_drafts(DiscSource* source, const OutputPlan& plan, const std::vector<
         return false;
     }
     if (close(fd) != 0) {
-        return say("cannot write '%s': %s", files.data.c_str(), strerror(errno)) == 0;
+        say("cannot write '%s': %s", files.data.c_str(), strerror(errno));
+        return false;
     }
     if (!files.cue.empty() && !write_text_file(files.cue_draft, output_cue_text(plan, base_name(files.data)), &why)) {
-        return say("cannot write '%s': %s", files.cue.c_str(), why.c_str()) == 0;
+        say("cannot write '%s': %s", files.cue.c_str(), why.c_str());
+        return false;
     }
     return true;
 }
@@ -235,13 +238,15 @@ bool read_back(const std::vector<MoviePlace>& places, const OutputFiles& files)
     std::string why;
     if (!open_disc(files.cue.empty() ? files.data_draft.c_str() : files.cue_draft.c_str(), &copy, &why)) {
         tell(why);
-        return say("the copy written cannot be read back") == 0;
+        say("the copy written cannot be read back");
+        return false;
     }
     for (const MoviePlace& place : places) {
         frames_to_check = place.movie->frames;
         if (!disc_stream_matches(&copy.cd, place.block, place.movie, show_checked, &why)) {
-            return say("the copy does not read back at block %ld: %s; nothing written", static_cast<long>(place.block),
-                       why.c_str()) == 0;
+            say("the copy does not read back at block %ld: %s; nothing written", static_cast<long>(place.block),
+                why.c_str());
+            return false;
         }
     }
     return true;
