@@ -29,9 +29,10 @@ struct DiscFormat {
     // The extensions, blank-separated, that name the format when no test
     // claims the file; nullptr for none.
     const char* extensions;
-    // Opens it, reporting its own failures. nullptr for an image tammix
-    // knows and does not read: then the reasons below say what to do.
-    std::unique_ptr<DiscSource> (*open)(const char* path);
+    // Opens it; on failure nullptr, with *why the line that says which
+    // file cannot be opened and why. nullptr for an image tammix knows and
+    // does not read: then the reasons below say what to do.
+    std::unique_ptr<DiscSource> (*open)(const char* path, std::string* why);
     // A file with its extension is always opened as this format, so that
     // its reader says what is wrong with a damaged one.
     bool name_decides = false;

@@ -21,6 +21,10 @@ struct TrackRange {
 class DiscSource {
 public:
     std::string name;  // the path it was opened from, for messages
+    // Told the notes of a read that succeeded but the user should know of
+    // (a sector mended, a read that took tries), one line each without the
+    // program's name; may be null. The program prints them.
+    void (*tell)(const std::string& line) = nullptr;
 
     virtual ~DiscSource() = default;
     // False, with *why, when a drive holds no disc at all; an image always
@@ -75,6 +79,13 @@ public:
 
 protected:
     void count_unsealed(int32_t lsn);
+    // Hands line to tell.
+    void note(const std::string& line) const
+    {
+        if (tell != nullptr) {
+            tell(line);
+        }
+    }
 
 private:
     std::vector<bool> unsealed_seen;

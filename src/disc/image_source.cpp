@@ -59,7 +59,7 @@ public:
         const uint8_t* data = user_data_ahead(&ahead, fds[extent.file], offset, end, format, file.path.c_str(),
                                               lsn + disc.tracks[extent.track].address_shift, scratch, &taken, why);
         if (taken.mended > 0) {
-            report_mended_sector(lsn, name.c_str(), taken.mended);
+            note(mended_sector_note(lsn, name.c_str(), taken.mended));
         }
         if (data != nullptr && taken.unsealed) {
             count_unsealed(lsn);
@@ -138,26 +138,26 @@ public:
 
 }  // namespace
 
-std::unique_ptr<DiscSource> open_layout_source(const char* path, DiscLayout layout)
+std::unique_ptr<DiscSource> open_layout_source(const char* path, DiscLayout layout, std::string* why)
 {
     std::unique_ptr<ImageSource> source(new ImageSource);
     source->disc = std::move(layout);
-    std::string why;
+    std::string reason;
     for (const ImageFile& file : source->disc.files) {
         int fd;
         int64_t size;
-        if (!open_regular_file(file.path, &fd, &size, &why)) {
-            cdrom_report("cannot open '%s', named in '%s': %s", file.path.c_str(), path, why.c_str());
+        if (!open_regular_file(file.path, &fd, &size, &reason)) {
+            *why = report_text("cannot open '%s', named in '%s': %s", file.path.c_str(), path, reason.c_str());
             return nullptr;
         }
         source->fds.push_back(fd);
     }
     if (source->disc.tracks.empty()) {
-        cdrom_report("cannot open '%s': it holds no track", path);
+        *why = report_text("cannot open '%s': it holds no track", path);
         return nullptr;
     }
-    if (!source->check_tracks(&why)) {
-        cdrom_report("cannot open '%s': %s", path, why.c_str());
+    if (!source->check_tracks(&reason)) {
+        *why = report_text("cannot open '%s': %s", path, reason.c_str());
         return nullptr;
     }
     learn_address_shifts(source.get(), &source->disc);

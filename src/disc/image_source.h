@@ -12,6 +12,6 @@
 // Opens every file of the layout and checks that each data track holds the
 // sectors its format says (raw sectors begin with the sync pattern and
 // carry the track's mode; 2048-byte tracks do not hold raw sectors). On
-// failure reports on standard error why `path` cannot be opened and returns
-// nullptr.
-std::unique_ptr<DiscSource> open_layout_source(const char* path, DiscLayout layout);
+// failure nullptr, with *why the line that says why `path` cannot be
+// opened.
+std::unique_ptr<DiscSource> open_layout_source(const char* path, DiscLayout layout, std::string* why);

@@ -128,38 +128,38 @@ const DiscFormat* format_of_file(const char* path, int64_t size, std::string* wh
 
 }  // namespace
 
-std::unique_ptr<DiscSource> open_disc_source(const char* path)
+std::unique_ptr<DiscSource> open_disc_source(const char* path, std::string* why)
 {
     if (path == nullptr) {
-        return format_for_devices()->open(nullptr);
+        return format_for_devices()->open(nullptr, why);
     }
     struct stat st;
     if (stat(path, &st) != 0) {
-        cdrom_report("cannot open '%s': %s", path, strerror(errno));
+        *why = report_text("cannot open '%s': %s", path, strerror(errno));
         return nullptr;
     }
     if (S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode)) {
-        return format_for_devices()->open(path);
+        return format_for_devices()->open(path, why);
     }
     for (size_t i = 0; S_ISREG(st.st_mode) && i < DISC_FORMAT_COUNT; i++) {
         if (DISC_FORMATS[i].name_decides && has_any_extension(path, DISC_FORMATS[i].extensions)) {
-            return DISC_FORMATS[i].open(path);
+            return DISC_FORMATS[i].open(path, why);
         }
     }
-    std::string why;
+    std::string reason;
     const DiscFormat* format = nullptr;
     if (S_ISDIR(st.st_mode)) {
-        why = strerror(EISDIR);
+        reason = strerror(EISDIR);
     } else if (!S_ISREG(st.st_mode)) {
-        why = std::string("it is ") + file_type_name(st.st_mode) + ", neither a disc image nor a device";
+        reason = std::string("it is ") + file_type_name(st.st_mode) + ", neither a disc image nor a device";
     } else if (st.st_size == 0) {
-        why = "the file is empty";
+        reason = "the file is empty";
     } else {
-        format = format_of_file(path, st.st_size, &why);
+        format = format_of_file(path, st.st_size, &reason);
     }
     if (format != nullptr) {
-        return format->open(path);
+        return format->open(path, why);
     }
-    cdrom_report("cannot open '%s': %s", path, why.c_str());
+    *why = report_text("cannot open '%s': %s", path, reason.c_str());
     return nullptr;
 }

@@ -9,9 +9,9 @@
 
 // Tells what path names (a device, or an image by what it holds first and
 // by its extension second) and opens it; nullptr path means the default
-// drive. On failure reports on standard error which path cannot be opened
-// and why, and returns nullptr.
-std::unique_ptr<DiscSource> open_disc_source(const char* path);
+// drive. On failure returns nullptr, with *why the line (for the program
+// to print) that says which path cannot be opened and why.
+std::unique_ptr<DiscSource> open_disc_source(const char* path, std::string* why);
 
 // The format whose test claims the open file fd of `size` bytes, nullptr
 // when none does; *why says what the file seems to be when that is an image

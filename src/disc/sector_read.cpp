@@ -212,10 +212,11 @@ bool read_user_data(int fd, int64_t offset, const SectorFormat& format, const ch
            take_user_data(sector, format, address, out, taken, why);
 }
 
-void report_mended_sector(int32_t lsn, const char* source, int mended)
+std::string mended_sector_note(int32_t lsn, const char* source, int mended)
 {
-    cdrom_report("sector %ld of '%s' corrected: its EDC did not match its bytes, and its P/Q parity mended %d byte%s",
-                 static_cast<long>(lsn), source, mended, mended == 1 ? "" : "s");
+    return report_text(
+        "sector %ld of '%s' corrected: its EDC did not match its bytes, and its P/Q parity mended %d byte%s",
+        static_cast<long>(lsn), source, mended, mended == 1 ? "" : "s");
 }
 
 static bool window_holds(const SectorReadAhead& ahead, int fd, int64_t offset, size_t size)

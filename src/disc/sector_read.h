@@ -82,8 +82,8 @@ bool read_stored_sector(int fd, int64_t offset, const SectorFormat& format, cons
 bool read_user_data(int fd, int64_t offset, const SectorFormat& format, const char* file_name, int32_t address,
                     uint8_t* out, SectorTaken* taken, std::string* why);
 
-// The line on standard error that says sector lsn of `source` was mended.
-void report_mended_sector(int32_t lsn, const char* source, int mended);
+// The note that says sector lsn of `source` was mended.
+std::string mended_sector_note(int32_t lsn, const char* source, int mended);
 
 // Sectors read ahead of the one asked for: a window of consecutive bytes
 // of one image file, filled by one read and handed out a sector at a time.

@@ -4,6 +4,7 @@
 // exit with the run's status.
 #include "base/sys.h"
 #include "core/run/entry.h"
+#include "dos/mscdex.h"
 
 #include <stdint.h>
 
@@ -64,5 +65,5 @@ int split_command_tail()
 extern "C" [[noreturn]] void dos_main()
 {
     int argc = split_command_tail();
-    sys_exit(tammix_main(argc, arg_vector));
+    sys_exit(tammix_main(argc, arg_vector, &mscdex_service));
 }

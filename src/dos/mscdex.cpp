@@ -105,7 +105,9 @@ int32_t red_book_to_sector(uint32_t address)
     return (minute * 60 + second - 2) * 75 + frame;
 }
 
-int16_t cd_find_drive()
+namespace {
+
+int16_t mscdex_find_drive(void*)
 {
     MscdexRegs regs = {INSTALLATION_CHECK, 0, 0, 0};
     mscdex_int2f(&regs);
@@ -114,7 +116,7 @@ int16_t cd_find_drive()
     return cd_drive;
 }
 
-uint16_t cd_get_version()
+uint16_t mscdex_get_version(void*)
 {
     // A service that does not know the query leaves BX at 0.
     MscdexRegs regs = {VERSION_QUERY, 0, 0, 0};
@@ -122,7 +124,7 @@ uint16_t cd_get_version()
     return regs.bx;
 }
 
-int cd_media_changed()
+int mscdex_media_changed(void*)
 {
     // The media byte of the answer is not examined: the status word decides.
     uint8_t control[MEDIA_CHANGED_SIZE];
@@ -131,7 +133,7 @@ int cd_media_changed()
     return ioctl_input(control, MEDIA_CHANGED_SIZE) ? 0 : -1;
 }
 
-int cd_device_status()
+int mscdex_device_status(void*)
 {
     uint8_t control[DEVICE_STATUS_SIZE];
     clear(control, DEVICE_STATUS_SIZE);
@@ -143,7 +145,7 @@ int cd_device_status()
     return (parameters & (DOOR_OPEN | PLAYS_AUDIO_VIDEO)) == PLAYS_AUDIO_VIDEO ? 0 : -1;
 }
 
-int cd_disk_info(DiscInfo* info)
+int mscdex_disk_info(void*, DiscInfo* info)
 {
     uint8_t control[AUDIO_DISK_INFO_SIZE];
     clear(control, AUDIO_DISK_INFO_SIZE);
@@ -158,17 +160,24 @@ int cd_disk_info(DiscInfo* info)
     return 0;
 }
 
-int cd_read_sector(int32_t sector)
+// Reads sector into the work buffer.
+bool read_sector(int32_t sector)
 {
     uint8_t header[READ_LONG_HEADER_SIZE];
     begin_request(header, READ_LONG_HEADER_SIZE, READ_LONG);
     put_le32(header + READ_TRANSFER_ADDRESS, mscdex_far_address(work_buffer));
     put_le16(header + READ_SECTOR_COUNT, 1);
     put_le32(header + READ_START_SECTOR, static_cast<uint32_t>(sector));
-    return send_request(header) ? 0 : -1;
+    return send_request(header);
 }
 
-const uint8_t* cd_sector_data(int32_t sector)
+const uint8_t* mscdex_sector_data(void*, int32_t sector)
 {
-    return cd_read_sector(sector) == 0 ? work_buffer : nullptr;
+    return read_sector(sector) ? work_buffer : nullptr;
 }
+
+}  // namespace
+
+const CdService mscdex_service = {
+    nullptr,          mscdex_find_drive, mscdex_get_version, mscdex_media_changed, mscdex_device_status,
+    mscdex_disk_info, mscdex_sector_data};

@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include "base/cd_service.h"
+
 // The registers that MSCDEX's functions take and answer in.
 struct MscdexRegs {
     uint16_t ax;
@@ -23,8 +25,11 @@ void mscdex_int2f(MscdexRegs* regs);
 uint32_t mscdex_far_address(const void* object);
 
 // The drive letter number that every device request is addressed to: the
-// first CD-ROM drive, as cd_find_drive found it.
+// first CD-ROM drive, as find_drive found it.
 extern int16_t cd_drive;
+
+// The six CD-ROM operations over MSCDEX, for the run.
+extern const CdService mscdex_service;
 
 // Red Book address (frame in the lowest byte, then second, then minute; the
 // fourth byte ignored) to an HSG sector number.

@@ -12,7 +12,7 @@ constexpr uint64_t PROGRESS_EVERY = 64;
 
 }  // namespace
 
-void find_streams(const std::vector<TrackRange>& all, uint32_t min_frames,
+void find_streams(const CdService* cd, const std::vector<TrackRange>& all, uint32_t min_frames,
                   void (*progress)(uint64_t done, uint64_t total), FoundStreams* found)
 {
     std::vector<TrackRange> tracks;
@@ -29,7 +29,7 @@ void find_streams(const std::vector<TrackRange>& all, uint32_t min_frames,
     for (const TrackRange& t : tracks) {
         scanner_begin_track(&scanner, t.first, t.end);
         for (int32_t sector = t.first; sector < t.end; ++sector) {
-            const uint8_t* data = cd_sector_data(sector);
+            const uint8_t* data = cd->sector_data(cd->context, sector);
             if (data == nullptr) {
                 found->unreadable.push_back(sector);
                 scanner_skip_unreadable(&scanner);
@@ -46,8 +46,8 @@ void find_streams(const std::vector<TrackRange>& all, uint32_t min_frames,
     found->candidates = scanner.found;
 }
 
-StreamAt find_stream_at(const std::vector<TrackRange>& tracks, int32_t block, uint32_t min_frames, Candidate* movie,
-                        int32_t* failed_sector)
+StreamAt find_stream_at(const CdService* cd, const std::vector<TrackRange>& tracks, int32_t block, uint32_t min_frames,
+                        Candidate* movie, int32_t* failed_sector)
 {
     for (const TrackRange& t : tracks) {
         if (block < t.first || block >= t.end) {
@@ -55,7 +55,7 @@ StreamAt find_stream_at(const std::vector<TrackRange>& tracks, int32_t block, ui
         }
         const uint64_t data_end = static_cast<uint64_t>(t.end - t.first) * SECTOR_SIZE;
         uint64_t base = static_cast<uint64_t>(block - t.first) * SECTOR_SIZE;
-        const uint8_t* data = cd_sector_data(block);
+        const uint8_t* data = cd->sector_data(cd->context, block);
         if (data == nullptr) {
             *failed_sector = block;
             return StreamAt::read_error;
@@ -70,7 +70,7 @@ StreamAt find_stream_at(const std::vector<TrackRange>& tracks, int32_t block, ui
                 break;
             }
             base += SECTOR_SIZE;
-            data = cd_sector_data(sector);
+            data = cd->sector_data(cd->context, sector);
             if (data == nullptr) {
                 *failed_sector = sector;
                 return StreamAt::read_error;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The streams on the opened disc, found by structure: the data tracks read
-// once, forwards, one sector per request through the CD-ROM operations;
+// once, forwards, one sector per request through the CD-ROM operations
+// handed in;
 // and the stream that begins at one given block, by the same evidence.
 #pragma once
 
@@ -8,6 +9,7 @@
 
 #include <vector>
 
+#include "base/cd_service.h"
 #include "disc/disc_source.h"
 #include "find/scanner.h"
 
@@ -21,7 +23,7 @@ struct FoundStreams {
 // how many of the total have been read. A sector that cannot be read is
 // noted and passed over: no chain begins in it, one whose next record
 // begins in it ends there, and the rest go on.
-void find_streams(const std::vector<TrackRange>& tracks, uint32_t min_frames,
+void find_streams(const CdService* cd, const std::vector<TrackRange>& tracks, uint32_t min_frames,
                   void (*progress)(uint64_t done, uint64_t total), FoundStreams* found);
 
 enum class StreamAt { movie, none, read_error };
@@ -31,8 +33,8 @@ enum class StreamAt { movie, none, read_error };
 // records that chain and a first picture that begins as RAINBOW strips.
 // The movie's records follow the chain to its end; *failed_sector is set
 // on a read error.
-StreamAt find_stream_at(const std::vector<TrackRange>& tracks, int32_t block, uint32_t min_frames, Candidate* movie,
-                        int32_t* failed_sector);
+StreamAt find_stream_at(const CdService* cd, const std::vector<TrackRange>& tracks, int32_t block, uint32_t min_frames,
+                        Candidate* movie, int32_t* failed_sector);
 
 // The blocks where the scan lists a movie: each candidate's and its split
 // places'.

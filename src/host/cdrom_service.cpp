@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The six CD-ROM operations of the host program, served by the source that
-// host_cdrom_select chose and the first cd_find_drive opened.
+// host_cdrom_select chose and the first find_drive opened.
 #include "host/cdrom_service.h"
 
 #include <errno.h>
@@ -10,37 +10,57 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/cd_service.h"
-#include "base/work_buffer.h"
-#include "core/cdrom/drive_check.h"
 #include "disc/disc_layout.h"
 #include "disc/open_source.h"
-#include "disc/report.h"
+#include "disc/source_files.h"
+#include "disc/source_service.h"
 #include "disc/track_list.h"
+#include "progress/progress_line.h"
 
 namespace {
-
-// What the DOS program would see of a first CD-ROM drive D:, under the
-// oldest MSCDEX the run accepts.
-enum { HOST_DRIVE = 3 };
 
 bool have_path;
 std::string selected_path;
 std::unique_ptr<DiscSource> source;
-std::string told_no_medium;  // why the open source has no disc, once told
-pid_t opened_by;             // the process that opened it: a forked conversion reports only its own reads
+SourceService service;
+pid_t opened_by;  // the process that opened it: a forked conversion reports only its own reads
+
+// A line of the disc library's, under the program's name.
+void say(const std::string& line)
+{
+    progress_line_clear();
+    fprintf(stderr, "tammix: %s\n", line.c_str());
+}
 
 // The one note of the run on sectors taken unchecked, for the source the
 // run is done with.
 void report_unsealed()
 {
-    const int64_t count = source != nullptr && opened_by == getpid() ? source->unsealed_sectors() : 0;
-    if (count > 0) {
-        cdrom_report("%lld sector%s of '%s' read as %s stored, unchecked: %s EDC and P/Q parity were never "
-                     "written (all zeros)",
-                     static_cast<long long>(count), count == 1 ? "" : "s", source->name.c_str(),
-                     count == 1 ? "it is" : "they are", count == 1 ? "its" : "their");
+    if (source != nullptr && opened_by == getpid()) {
+        const std::string note = unsealed_note(*source);
+        if (!note.empty()) {
+            say(note);
+        }
     }
+}
+
+// Opens the chosen source at the run's first request, as MSCDEX finds its
+// drive.
+int16_t find_drive(void* context)
+{
+    if (source == nullptr) {
+        std::string why;
+        source = open_disc_source(have_path ? selected_path.c_str() : nullptr, &why);
+        if (source == nullptr) {
+            say(why);
+        } else {
+            source->tell = say;
+        }
+        opened_by = getpid();
+        service.source = source.get();
+        service.told_no_medium.clear();
+    }
+    return source_cd_service(&service).find_drive(context);
 }
 
 }  // namespace
@@ -52,92 +72,19 @@ void host_cdrom_select(const char* path)
         reported_at_exit = atexit(report_unsealed) == 0;
     }
     report_unsealed();
+    service.source = nullptr;
     source.reset();
-    told_no_medium.clear();
     have_path = path != nullptr;
     selected_path = have_path ? path : "";
 }
 
-int16_t cd_find_drive()
+const CdService* host_cdrom_service()
 {
-    if (source == nullptr) {
-        source = open_disc_source(have_path ? selected_path.c_str() : nullptr);
-        opened_by = getpid();
-    }
-    return source != nullptr ? HOST_DRIVE : -1;
-}
-
-uint16_t cd_get_version()
-{
-    return MSCDEX_MIN_VERSION;
-}
-
-int cd_media_changed()
-{
-    // An image never changes. A drive without a disc fails the request, as
-    // MSCDEX's does; the run asks twice, and the reason is told once.
-    std::string why;
-    if (source == nullptr || source->has_medium(&why)) {
-        return 0;
-    }
-    if (why != told_no_medium) {
-        cdrom_report("'%s': %s", source->name.c_str(), why.c_str());
-        told_no_medium = why;
-    }
-    return -1;
-}
-
-int cd_device_status()
-{
-    std::string why;
-    if (source == nullptr) {
-        return -1;
-    }
-    if (source->ready(&why)) {
-        return 0;
-    }
-    cdrom_report("'%s': %s", source->name.c_str(), why.c_str());
-    return -1;
-}
-
-int cd_disk_info(DiscInfo* info)
-{
-    std::string why;
-    DiscInfo read;
-    if (source == nullptr) {
-        return -1;
-    }
-    if (!source->toc(&read, &why)) {
-        cdrom_report("'%s': %s", source->name.c_str(), why.c_str());
-        return -1;
-    }
-    *info = read;
-    return 0;
-}
-
-const uint8_t* cd_sector_data(int32_t sector)
-{
-    std::string why;
-    if (source == nullptr) {
-        return nullptr;
-    }
-    if (const uint8_t* data = source->read_in_place(sector, work_buffer, &why)) {
-        return data;
-    }
-    cdrom_report("cannot read sector %ld of '%s': %s", static_cast<long>(sector), source->name.c_str(), why.c_str());
-    return nullptr;
-}
-
-int cd_read_sector(int32_t sector)
-{
-    const uint8_t* data = cd_sector_data(sector);
-    if (data == nullptr) {
-        return -1;
-    }
-    if (data != work_buffer) {
-        memcpy(work_buffer, data, SECTOR_SIZE);
-    }
-    return 0;
+    static CdService table;
+    service.tell = say;
+    table = source_cd_service(&service);
+    table.find_drive = find_drive;
+    return &table;
 }
 
 std::vector<TrackRange> host_cdrom_data_tracks()
@@ -157,43 +104,19 @@ const DiscLayout* host_cdrom_layout()
 
 bool host_cdrom_holds_file(const char* name)
 {
-    struct stat target;
-    if (stat(name, &target) != 0) {
-        return false;
-    }
-    struct stat file;
-    if (have_path && stat(selected_path.c_str(), &file) == 0 && file.st_dev == target.st_dev &&
-        file.st_ino == target.st_ino && S_ISREG(target.st_mode)) {
-        return true;
-    }
-    if (source == nullptr) {
-        return false;
-    }
-    if (const DiscLayout* layout = source->layout()) {
-        for (const std::string& path : layout->held) {
-            if (stat(path.c_str(), &file) == 0 && file.st_dev == target.st_dev && file.st_ino == target.st_ino) {
-                return true;
-            }
-        }
-    }
-    for (int fd : source->image_files()) {
-        if (fstat(fd, &file) == 0 && file.st_dev == target.st_dev && file.st_ino == target.st_ino) {
-            return true;
-        }
-    }
-    return false;
+    return source_holds_file(have_path ? selected_path.c_str() : nullptr, source.get(), name);
 }
 
 int list_tracks()
 {
     const DiscLayout* layout = nullptr;
-    if (cd_find_drive() != -1) {
+    if (find_drive(&service) != -1) {
         // A drive that cannot be read says why: no disc, the tray open, not
         // ready, no table of contents.
         std::string why;
         DiscInfo info;
         if (!source->has_medium(&why) || !source->ready(&why) || !source->toc(&info, &why)) {
-            cdrom_report("'%s': %s", source->name.c_str(), why.c_str());
+            say("'" + source->name + "': " + why);
         } else {
             layout = host_cdrom_layout();
         }

@@ -8,12 +8,17 @@
 
 #include <vector>
 
+#include "base/cd_service.h"
 #include "disc/disc_source.h"
 
-// Chooses the source the next cd_find_drive opens: a CUE sheet, a cdrdao
+// Chooses the source the next find_drive of host_cdrom_service() opens: a CUE sheet, a cdrdao
 // TOC, an NRG image, a plain 2048-byte ISO image or a device; nullptr means
 // the first CD-ROM drive libcdio finds. Closes any source already open.
 void host_cdrom_select(const char* source);
+
+// The six CD-ROM operations over the chosen source, for the run and the
+// scan; the source is opened by the first find_drive.
+const CdService* host_cdrom_service();
 
 // The data tracks of the opened source, in disc order; none when no source
 // is open.
@@ -21,7 +26,7 @@ std::vector<TrackRange> host_cdrom_data_tracks();
 
 struct DiscLayout;
 
-// The source the first cd_find_drive opened; nullptr before, or when it
+// The source the first find_drive opened; nullptr before, or when it
 // could not be opened.
 DiscSource* host_cdrom_source();
 

@@ -237,7 +237,7 @@ int main(int argc, char** argv)
     }
     args.push_back(nullptr);
     interrupts_clean_up_run("tammix");
-    int status = tammix_main(static_cast<int>(args.size()) - 1, args.data());
+    int status = tammix_main(static_cast<int>(args.size()) - 1, args.data(), host_cdrom_service());
     fflush(stdout);
     return status;
 }

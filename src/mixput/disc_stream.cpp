@@ -50,10 +50,10 @@ bool same_sound(const std::vector<uint8_t>& chunk, bool stereo, const NewFrame& 
 
 }  // namespace
 
-uint64_t disc_stream_bytes(int32_t block, uint32_t frames)
+uint64_t disc_stream_bytes(const CdService* cd, int32_t block, uint32_t frames)
 {
     SectorStream stream;
-    stream_open(&stream, block);
+    stream_open(&stream, cd, block);
     uint64_t bytes = 0;
     for (uint32_t i = 0; i < frames; i++) {
         const FrameSizes sizes = read_frame_header(&stream);
@@ -64,11 +64,12 @@ uint64_t disc_stream_bytes(int32_t block, uint32_t frames)
     return bytes;
 }
 
-bool disc_stream_matches(int32_t block, NewStream* movie, void (*done)(uint32_t frames), std::string* why)
+bool disc_stream_matches(const CdService* cd, int32_t block, NewStream* movie, void (*done)(uint32_t frames),
+                         std::string* why)
 {
     new_stream_rewind(movie);
     SectorStream stream;
-    stream_open(&stream, block);
+    stream_open(&stream, cd, block);
     NewFrame frame;
     std::vector<uint8_t> video, audio;
     for (uint32_t i = 0; i < movie->frames; i++) {

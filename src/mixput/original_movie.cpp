@@ -9,7 +9,6 @@
 
 #include "find/find_streams.h"
 #include "find/scan_rules.h"
-#include "host/cdrom_service.h"
 
 namespace {
 
@@ -21,10 +20,10 @@ std::string how_to_make(int32_t block)
 
 // The nearest block to `block` where the scan lists a movie, or the
 // reason there is none.
-std::string nearest_listed(int32_t block)
+std::string nearest_listed(const CdService* cd, const std::vector<TrackRange>& tracks, int32_t block)
 {
     FoundStreams found;
-    find_streams(host_cdrom_data_tracks(), SCAN_DEFAULT_MIN_FRAMES, nullptr, &found);
+    find_streams(cd, tracks, SCAN_DEFAULT_MIN_FRAMES, nullptr, &found);
     std::vector<int32_t> blocks = listed_blocks(found.candidates);
     if (blocks.empty()) {
         return found.unreadable.empty() ? "the scan lists none on this disc"
@@ -47,20 +46,21 @@ std::string sound_of(bool any, bool stereo)
 
 }  // namespace
 
-bool check_original_movie(const NewStream& movie, int32_t block, std::string* why, std::string* note)
+bool check_original_movie(const CdService* cd, const std::vector<TrackRange>& tracks, const NewStream& movie,
+                          int32_t block, std::string* why, std::string* note)
 {
     const std::string at = "the movie at block " + std::to_string(block);
     const uint32_t least = movie.frames < SCAN_DEFAULT_MIN_FRAMES ? movie.frames : SCAN_DEFAULT_MIN_FRAMES;
     Candidate old;
     int32_t failed = 0;
-    switch (find_stream_at(host_cdrom_data_tracks(), block, least, &old, &failed)) {
+    switch (find_stream_at(cd, tracks, block, least, &old, &failed)) {
     case StreamAt::read_error:
         *why = movie.path + ": sector " + std::to_string(failed) + " cannot be read, so " + at + " cannot be found";
         return false;
     case StreamAt::none:
         *why = movie.path + ": no movie begins at block " + std::to_string(block) +
                " (no frame records that chain for " + std::to_string(least) +
-               " frames from its first byte, the first picture RAINBOW strips); " + nearest_listed(block);
+               " frames from its first byte, the first picture RAINBOW strips); " + nearest_listed(cd, tracks, block);
         return false;
     case StreamAt::movie: break;
     }

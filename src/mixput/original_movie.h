@@ -2,13 +2,17 @@
 // The movie a new one takes the place of: found at its block as the scan
 // finds movies (frame records that chain, a first picture that begins as
 // RAINBOW strips, the sound's own channels), and held against the new
-// movie's frame count and sound.
+// movie's frame count and sound. The disc is read through cd, its data
+// tracks `tracks`.
 #pragma once
 
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
+#include "base/cd_service.h"
+#include "disc/disc_source.h"
 #include "mixput/new_stream.h"
 
 // True when a movie begins at block and the new one has its frame count
@@ -16,4 +20,5 @@
 // make the right file, otherwise, or when no movie begins there (naming
 // the nearest block the scan lists). *note is set, on success, where the
 // sound cannot tell whether the original is mono or stereo.
-bool check_original_movie(const NewStream& movie, int32_t block, std::string* why, std::string* note);
+bool check_original_movie(const CdService* cd, const std::vector<TrackRange>& tracks, const NewStream& movie,
+                          int32_t block, std::string* why, std::string* note);

@@ -15,8 +15,9 @@
 
 #include "base/cd_service.h"
 #include "disc/disc_layout.h"
-#include "disc/report.h"
-#include "host/cdrom_service.h"
+#include "disc/open_source.h"
+#include "disc/source_files.h"
+#include "disc/source_service.h"
 #include "mixput/disc_copy.h"
 #include "mixput/disc_stream.h"
 #include "mixput/original_movie.h"
@@ -28,15 +29,58 @@ namespace {
 
 int say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// One line on standard error, as the disc library's; the run's exit
-// status after it.
+// One line on standard error, off the progress line, under the program's
+// name.
+void tell(const std::string& line)
+{
+    progress_line_clear();
+    fprintf(stderr, "mixput: %s\n", line.c_str());
+}
+
+// tell's line, formatted; the run's exit status after it.
 int say(const char* format, ...)
 {
+    char line[2048];
     va_list args;
     va_start(args, format);
-    cdrom_report_list(format, args);
+    vsnprintf(line, sizeof line, format, args);
     va_end(args);
+    tell(line);
     return 1;
+}
+
+// A disc source the run opened, with the CD-ROM operations over it. Its
+// note on sectors taken unchecked is told when it closes.
+struct OpenDisc {
+    std::unique_ptr<DiscSource> source;
+    SourceService service;
+    CdService cd;
+
+    ~OpenDisc() { close(); }
+    void close()
+    {
+        if (source != nullptr) {
+            const std::string note = unsealed_note(*source);
+            if (!note.empty()) {
+                tell(note);
+            }
+            source.reset();
+        }
+    }
+};
+
+// Opens path into *disc; false, with *why, when it cannot be opened.
+bool open_disc(const char* path, OpenDisc* disc, std::string* why)
+{
+    disc->source = open_disc_source(path, why);
+    if (disc->source == nullptr) {
+        return false;
+    }
+    disc->source->tell = tell;
+    disc->service.source = disc->source.get();
+    disc->service.tell = tell;
+    disc->cd = source_cd_service(&disc->service);
+    return true;
 }
 
 int64_t sectors_for(uint64_t bytes)
@@ -58,13 +102,13 @@ bool exists(const std::string& path)
 
 // The output's files must be none of the disc's, none of the movies', and
 // new unless --force.
-int check_output_names(const PutOptions& o, const OutputFiles& files)
+int check_output_names(const PutOptions& o, const DiscSource* source, const OutputFiles& files)
 {
     for (const std::string* name : {&files.cue, &files.data}) {
         if (name->empty()) {
             continue;
         }
-        if (host_cdrom_holds_file(name->c_str())) {
+        if (source_holds_file(o.source.c_str(), source, name->c_str())) {
             return say("%s: The output file must not be a file of the disc image.", name->c_str());
         }
         for (const PutMovie& movie : o.movies) {
@@ -81,7 +125,7 @@ int check_output_names(const PutOptions& o, const OutputFiles& files)
 
 // Each movie's place: the sectors of the original stream, which the new
 // one must fit.
-int measure_places(const PutOptions& o, std::vector<std::unique_ptr<NewStream>>* movies,
+int measure_places(const PutOptions& o, OpenDisc* disc, std::vector<std::unique_ptr<NewStream>>* movies,
                    std::vector<MoviePlace>* places)
 {
     for (size_t i = 0; i < o.movies.size(); i++) {
@@ -90,13 +134,13 @@ int measure_places(const PutOptions& o, std::vector<std::unique_ptr<NewStream>>*
         place.block = o.movies[i].block;
         place.movie = movie;
         std::string why, note;
-        if (!check_original_movie(*movie, place.block, &why, &note)) {
+        if (!check_original_movie(&disc->cd, disc->source->data_tracks(), *movie, place.block, &why, &note)) {
             return say("%s", why.c_str());
         }
         if (!note.empty()) {
-            cdrom_report("%s", note.c_str());
+            tell(note);
         }
-        place.old_bytes = disc_stream_bytes(place.block, movie->frames);
+        place.old_bytes = disc_stream_bytes(&disc->cd, place.block, movie->frames);
         place.sectors = static_cast<int32_t>(std::max<int64_t>(1, sectors_for(place.old_bytes)));
         const uint64_t room = static_cast<uint64_t>(place.sectors) * SECTOR_SIZE;
         if (movie->bytes > room) {
@@ -107,7 +151,7 @@ int measure_places(const PutOptions& o, std::vector<std::unique_ptr<NewStream>>*
                        static_cast<unsigned long long>(place.old_bytes), static_cast<long>(place.sectors),
                        static_cast<unsigned long long>(room));
         }
-        why = why_place_unwritable(*host_cdrom_layout(), place);
+        why = why_place_unwritable(*disc->source->layout(), place);
         if (!why.empty()) {
             return say("%s: the stream at block %ld cannot be changed: %s", movie->path.c_str(),
                        static_cast<long>(place.block), why.c_str());
@@ -166,7 +210,8 @@ bool write_drafts(DiscSource* source, const OutputPlan& plan, const std::vector<
     std::string why;
     const int fd = open(files.data_draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
-        return say("cannot write '%s': %s", files.data_draft.c_str(), strerror(errno)) == 0;
+        say("cannot write '%s': %s", files.data_draft.c_str(), strerror(errno));
+        return false;
     }
     total_sectors = plan.file_sectors;
     const bool copied = write_disc_copy(source, plan, places, fd, show_written, &why);
@@ -176,10 +221,12 @@ bool write_drafts(DiscSource* source, const OutputPlan& plan, const std::vector<
         return false;
     }
     if (close(fd) != 0) {
-        return say("cannot write '%s': %s", files.data.c_str(), strerror(errno)) == 0;
+        say("cannot write '%s': %s", files.data.c_str(), strerror(errno));
+        return false;
     }
     if (!files.cue.empty() && !write_text_file(files.cue_draft, output_cue_text(plan, base_name(files.data)), &why)) {
-        return say("cannot write '%s': %s", files.cue.c_str(), why.c_str()) == 0;
+        say("cannot write '%s': %s", files.cue.c_str(), why.c_str());
+        return false;
     }
     return true;
 }
@@ -187,16 +234,19 @@ bool write_drafts(DiscSource* source, const OutputPlan& plan, const std::vector<
 // Reads every movie back from the drafts as the converter would.
 bool read_back(const std::vector<MoviePlace>& places, const OutputFiles& files)
 {
-    host_cdrom_select(files.cue.empty() ? files.data_draft.c_str() : files.cue_draft.c_str());
-    if (cd_find_drive() == -1) {
-        return say("the copy written cannot be read back") == 0;
+    OpenDisc copy;
+    std::string why;
+    if (!open_disc(files.cue.empty() ? files.data_draft.c_str() : files.cue_draft.c_str(), &copy, &why)) {
+        tell(why);
+        say("the copy written cannot be read back");
+        return false;
     }
     for (const MoviePlace& place : places) {
-        std::string why;
         frames_to_check = place.movie->frames;
-        if (!disc_stream_matches(place.block, place.movie, show_checked, &why)) {
-            return say("the copy does not read back at block %ld: %s; nothing written", static_cast<long>(place.block),
-                       why.c_str()) == 0;
+        if (!disc_stream_matches(&copy.cd, place.block, place.movie, show_checked, &why)) {
+            say("the copy does not read back at block %ld: %s; nothing written", static_cast<long>(place.block),
+                why.c_str());
+            return false;
         }
     }
     return true;
@@ -206,12 +256,13 @@ bool read_back(const std::vector<MoviePlace>& places, const OutputFiles& files)
 
 int put_run(const PutOptions& o)
 {
-    cdrom_report_as("mixput");
-    host_cdrom_select(o.source.c_str());
-    if (cd_find_drive() == -1) {
-        return 1;  // the disc library has said why
+    OpenDisc disc;
+    std::string why;
+    if (!open_disc(o.source.c_str(), &disc, &why)) {
+        tell(why);
+        return 1;
     }
-    DiscSource* source = host_cdrom_source();
+    DiscSource* source = disc.source.get();
     // Every source but a drive hands out its layout's sectors as it
     // stores them.
     const std::string not_stored = source->why_not_stored();
@@ -219,14 +270,13 @@ int put_run(const PutOptions& o)
         return say("%s: %s", o.source.c_str(), not_stored.c_str());
     }
     const OutputPlan plan = plan_output(*source->layout());
-    // The read-back closes the source: what is said of it after is kept here.
     const std::string subchannel = source->layout()->subchannel;
     if (names_iso_image(o.output) && !plan.iso) {
         return say("%s: an ISO image holds one 2048-byte data track, and %s is no such disc: give OUTPUT.cue",
                    o.output.c_str(), o.source.c_str());
     }
     OutputFiles files = name_output_files(o.output, plan.iso);
-    if (check_output_names(o, files) != 0) {
+    if (check_output_names(o, source, files) != 0) {
         return 1;
     }
     if (!files.cue.empty() && base_name(files.data).find('"') != std::string::npos) {
@@ -235,20 +285,23 @@ int put_run(const PutOptions& o)
     std::vector<std::unique_ptr<NewStream>> movies;
     for (const PutMovie& m : o.movies) {
         movies.emplace_back(new NewStream);
-        std::string why;
         if (!new_stream_open(movies.back().get(), m.mix, &why)) {
             return say("%s", why.c_str());
         }
     }
     std::vector<MoviePlace> places;
-    if (measure_places(o, &movies, &places) != 0) {
+    if (measure_places(o, &disc, &movies, &places) != 0) {
         return 1;
     }
-    std::string why;
     if (!output_files_begin(&files, &why)) {
         return say("%s", why.c_str());
     }
-    if (!write_drafts(source, plan, places, files) || !read_back(places, files)) {
+    if (!write_drafts(source, plan, places, files)) {
+        output_files_abandon(&files);
+        return 1;
+    }
+    disc.close();  // the original is read no more
+    if (!read_back(places, files)) {
         output_files_abandon(&files);
         return 1;
     }
@@ -258,8 +311,7 @@ int put_run(const PutOptions& o)
     }
     progress_line_clear();
     if (!subchannel.empty()) {
-        cdrom_report("%s: its subchannel data is not in the copy: a cue sheet and its BIN file hold none",
-                     subchannel.c_str());
+        say("%s: its subchannel data is not in the copy: a cue sheet and its BIN file hold none", subchannel.c_str());
     }
     for (const MoviePlace& place : places) {
         printf("%s: block %ld, %u frames, %llu bytes in %ld sectors (the original took %llu)\n",

@@ -191,19 +191,21 @@ void sys_note_no_video(uint32_t first, uint32_t count, uint32_t frames)
                          " frames=" + std::to_string(frames));
 }
 
-int16_t cd_find_drive()
+namespace {
+
+int16_t fake_find_drive(void*)
 {
     fake.disc.calls.push_back("find_drive");
     return fake.disc.installed ? 3 : -1;
 }
 
-uint16_t cd_get_version()
+uint16_t fake_get_version(void*)
 {
     fake.disc.calls.push_back("get_version");
     return fake.disc.version;
 }
 
-int cd_media_changed()
+int fake_media_changed(void*)
 {
     fake.disc.calls.push_back("media_changed");
     if (fake.disc.media_changed_results.empty()) {
@@ -214,13 +216,13 @@ int cd_media_changed()
     return result;
 }
 
-int cd_device_status()
+int fake_device_status(void*)
 {
     fake.disc.calls.push_back("device_status");
     return fake.disc.device_status;
 }
 
-int cd_disk_info(DiscInfo* info)
+int fake_disk_info(void*, DiscInfo* info)
 {
     fake.disc.calls.push_back("disk_info");
     if (fake.disc.disk_info != 0) {
@@ -232,7 +234,7 @@ int cd_disk_info(DiscInfo* info)
     return 0;
 }
 
-int cd_read_sector(int32_t sector)
+int fake_read_sector(int32_t sector)
 {
     bool fails = static_cast<long>(fake.disc.reads.size()) == fake.disc.fail_read_at;
     fake.disc.reads.push_back(sector);
@@ -247,10 +249,16 @@ int cd_read_sector(int32_t sector)
     return 0;
 }
 
-const uint8_t* cd_sector_data(int32_t sector)
+const uint8_t* fake_sector_data(void*, int32_t sector)
 {
-    return cd_read_sector(sector) == 0 ? work_buffer : nullptr;
+    return fake_read_sector(sector) == 0 ? work_buffer : nullptr;
 }
+
+}  // namespace
+
+const CdService fake_cd_service = {
+    nullptr,        fake_find_drive, fake_get_version, fake_media_changed, fake_device_status,
+    fake_disk_info, fake_sector_data};
 
 int fake_run(std::vector<std::string> args)
 {
@@ -261,7 +269,7 @@ int fake_run(std::vector<std::string> args)
     }
     argv.push_back(nullptr);
     try {
-        return tammix_main(static_cast<int>(args.size()), argv.data());
+        return tammix_main(static_cast<int>(args.size()), argv.data(), &fake_cd_service);
     } catch (const ExitCalled& e) {
         return e.status;
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cd_service.h"
 #include "base/sys.h"
 #include "exit_called.h"
 
@@ -49,6 +50,9 @@ struct FakePlatform {
 };
 
 extern FakePlatform fake;
+
+// The six CD-ROM operations over fake.disc, as the run is handed them.
+extern const CdService fake_cd_service;
 
 // Runs tammix_main with these arguments after the program name; returns
 // the exit status, also when the run ends through sys_exit.

@@ -9,7 +9,7 @@ namespace {
 std::string check()
 {
     try {
-        cd_check_drive();
+        cd_check_drive(&fake_cd_service);
     } catch (const ExitCalled& e) {
         EXPECT_EQ(e.status, 1);
         return fake.out;

@@ -17,7 +17,7 @@ Extracted extract(int32_t total_frames)
     Extracted result;
     SectorStream s;
     try {
-        stream_open(&s, 20);
+        stream_open(&s, &fake_cd_service, 20);
         result.files = extract_frames(&s, total_frames);
     } catch (const ExitCalled& e) {
         result.status = e.status;

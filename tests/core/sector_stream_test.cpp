@@ -26,7 +26,7 @@ TEST(SectorStream, OpenReadsOneSector)
 {
     lay_pattern(3);
     SectorStream s;
-    stream_open(&s, 100);
+    stream_open(&s, &fake_cd_service, 100);
     EXPECT_EQ(stream_peek(&s), pattern(0));
     EXPECT_EQ(fake.disc.reads, std::vector<int32_t>({100}));
 }
@@ -49,7 +49,7 @@ TEST(SectorStream, CopiesInSectorPiecesAndReadsLazily)
     for (const Case& c : cases) {
         lay_pattern(3);
         SectorStream s;
-        stream_open(&s, 100);
+        stream_open(&s, &fake_cd_service, 100);
         stream_skip(&s, c.skip_first);
         SysFile* f = sys_file_create("OUT");
         stream_copy(&s, f, c.copy);
@@ -67,7 +67,7 @@ TEST(SectorStream, SkipReadsWhatItPassesAndFetchesTheNextOnlyWhenWanted)
 {
     lay_pattern(2);
     SectorStream s;
-    stream_open(&s, 100);
+    stream_open(&s, &fake_cd_service, 100);
     stream_skip(&s, 2046);
     stream_skip(&s, 1);
     EXPECT_EQ(fake.disc.reads.size(), 1u);
@@ -81,7 +81,7 @@ TEST(SectorStream, ReadErrorEndsTheRun)
 {
     lay_pattern(1);
     SectorStream s;
-    stream_open(&s, 100);
+    stream_open(&s, &fake_cd_service, 100);
     stream_skip(&s, 2048);
     try {
         stream_peek(&s);
@@ -92,7 +92,7 @@ TEST(SectorStream, ReadErrorEndsTheRun)
     EXPECT_EQ(fake.out, "Read error.\n");
 
     lay_pattern(1);
-    EXPECT_THROW(stream_open(&s, 99), ExitCalled);
+    EXPECT_THROW(stream_open(&s, &fake_cd_service, 99), ExitCalled);
     EXPECT_EQ(fake.out, "Read error.\n");
 }
 
@@ -100,7 +100,7 @@ TEST(SectorStream, WriteErrorEndsTheRun)
 {
     lay_pattern(2);
     SectorStream s;
-    stream_open(&s, 100);
+    stream_open(&s, &fake_cd_service, 100);
     SysFile* f = sys_file_create("OUT");
     fake.fail_write_at = 1;
     EXPECT_THROW(stream_copy(&s, f, 3000), ExitCalled);

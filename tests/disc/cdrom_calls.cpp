@@ -3,16 +3,28 @@
 
 #include <gtest/gtest.h>
 
-#include "base/cd_service.h"
-#include "base/work_buffer.h"
-#include "host/cdrom_service.h"
+namespace {
+
+std::vector<uint8_t> last_read(SECTOR_SIZE);
+
+}  // namespace
 
 CallResult open_source(const char* path)
 {
     host_cdrom_select(path);
     testing::internal::CaptureStderr();
-    int status = cd_find_drive();
+    int status = host_cdrom_service()->find_drive(host_cdrom_service()->context);
     return {status, testing::internal::GetCapturedStderr()};
+}
+
+int cd_read_sector(int32_t sector)
+{
+    const uint8_t* data = cd_sector_data(sector);
+    if (data == nullptr) {
+        return -1;
+    }
+    last_read.assign(data, data + SECTOR_SIZE);
+    return 0;
 }
 
 CallResult read_sector(int32_t lsn)
@@ -24,5 +36,5 @@ CallResult read_sector(int32_t lsn)
 
 std::vector<uint8_t> sector_bytes()
 {
-    return std::vector<uint8_t>(work_buffer, work_buffer + SECTOR_SIZE);
+    return last_read;
 }

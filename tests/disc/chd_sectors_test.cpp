@@ -23,12 +23,12 @@ struct Reading {
 Reading read_everything(const std::string& path)
 {
     Reading r;
-    std::unique_ptr<DiscSource> source = open_disc_source(path.c_str());
+    std::string why;
+    std::unique_ptr<DiscSource> source = open_disc_source(path.c_str(), &why);
     if (source == nullptr) {
-        ADD_FAILURE() << "cannot open " << path;
+        ADD_FAILURE() << why;
         return r;
     }
-    std::string why;
     EXPECT_TRUE(source->toc(&r.info, &why)) << why;
     for (const TrackRange& t : source->data_tracks()) {
         r.data_tracks.push_back(t.first);
@@ -124,8 +124,9 @@ TEST(ChdHunks, ReadInOrderEachHunkIsReadOnce)
     TempFolder folder;
     run_maker(folder, "disc", {"--mode=mode1-2048", "--fill=zero", "--data-sectors=1500", "--movie=frames=200,stereo"});
     make_chd(folder, "disc.cue", "disc.chd", {});
-    std::unique_ptr<DiscSource> source = open_disc_source((folder / "disc.chd").c_str());
-    ASSERT_NE(source, nullptr);
+    std::string why;
+    std::unique_ptr<DiscSource> source = open_disc_source((folder / "disc.chd").c_str(), &why);
+    ASSERT_NE(source, nullptr) << why;
     std::map<int64_t, int> reads;
     hunk_reads = &reads;
     ssize_t (*saved)(int, void*, size_t, int64_t) = chd_hunk_pread;

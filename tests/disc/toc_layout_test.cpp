@@ -228,13 +228,15 @@ TEST_P(TocLayout, AsCdrdaoShowTocLaysItOut)
     EXPECT_EQ(cdrdao_reads, c.verdict != BOTH_REFUSE) << said;
 
     testing::internal::CaptureStderr();
-    std::unique_ptr<DiscSource> source = open_toc_source((dir / toc).c_str());
-    const std::string errors = testing::internal::GetCapturedStderr();
+    std::string errors;
+    std::unique_ptr<DiscSource> source = open_toc_source((dir / toc).c_str(), &errors);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed, "");  // the library returns its reasons; the program prints them
     if (c.verdict != READ) {
         EXPECT_EQ(source, nullptr);
         EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
-        EXPECT_EQ(errors.find("tammix: cannot open '"), 0u) << errors;
-        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_EQ(errors.find("cannot open '"), 0u) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 0) << errors;
         return;
     }
     ASSERT_NE(source, nullptr) << errors;

@@ -13,6 +13,35 @@
 
 namespace {
 
+// The table's operations by name, as the run calls them.
+int16_t cd_find_drive()
+{
+    return mscdex_service.find_drive(mscdex_service.context);
+}
+uint16_t cd_get_version()
+{
+    return mscdex_service.get_version(mscdex_service.context);
+}
+int cd_media_changed()
+{
+    return mscdex_service.media_changed(mscdex_service.context);
+}
+int cd_device_status()
+{
+    return mscdex_service.device_status(mscdex_service.context);
+}
+int cd_disk_info(DiscInfo* info)
+{
+    return mscdex_service.disk_info(mscdex_service.context, info);
+}
+// The read into the work buffer: 0, or -1 when it fails.
+int cd_read_sector(int32_t sector)
+{
+    const uint8_t* data = mscdex_service.sector_data(mscdex_service.context, sector);
+    EXPECT_TRUE(data == nullptr || data == work_buffer);
+    return data != nullptr ? 0 : -1;
+}
+
 // What the last cd_disk_info call filled in.
 DiscInfo disc_info;
 
@@ -244,7 +273,7 @@ TEST_F(Mscdex, DriveChecks)
         c.setup();
         bool passed = true;
         try {
-            cd_check_drive();
+            cd_check_drive(&mscdex_service);
         } catch (const ExitCalled& e) {
             passed = false;
             EXPECT_EQ(e.status, 1) << c.name;

@@ -13,7 +13,8 @@
 #   progress  includes base and progress;
 #   options   includes options only (the command line every host program
 #             reads);
-#   disc      includes base, progress and disc: no program, nothing of MIX;
+#   disc      includes base and disc: no program, nothing of MIX, and it
+#             prints nothing (it returns its reasons);
 #   find      includes base, the core's movie and CD-ROM parts, the
 #             freestanding part of mix, disc, codec and find: streams found
 #             on a disc by their structure, for the scan and mixput;
@@ -21,9 +22,7 @@
 #             every program that writes).
 # The programs include the libraries and their own folder, never another
 # program's: host (tammix), dos (TAMMIX.COM: base, core, the freestanding
-# part of mix), mixinfo, mixdecode, mixencode and mixput. The one exception
-# is mixput's use of the host's CD-ROM operations (host/cdrom_service.h),
-# until the core reads sectors through an interface handed to it.
+# part of mix), mixinfo, mixdecode, mixencode and mixput.
 # And inside disc, only the table of formats includes a format's folder.
 # Run as: cmake -DSRC=<the src folder> -P check_includes.cmake
 cmake_policy(SET CMP0057 NEW)
@@ -43,7 +42,7 @@ set(allowed_core_run "base/;core/;${mix_freestanding}")
 set(allowed_json "json/")
 set(allowed_progress "base/;progress/")
 set(allowed_options "options/")
-set(allowed_disc "base/;progress/;disc/")
+set(allowed_disc "base/;disc/")
 set(allowed_find "base/;core/cdrom/;core/movie/;${mix_freestanding};disc/;codec/;find/")
 set(allowed_interrupts "interrupts/")
 set(allowed_dos "base/;core/;${mix_freestanding};dos/")
@@ -51,7 +50,7 @@ set(allowed_host "${libraries};core/run/;host/")
 set(allowed_mixinfo "${libraries};mixinfo/")
 set(allowed_mixdecode "${libraries};mixdecode/")
 set(allowed_mixencode "${libraries};mixencode/")
-set(allowed_mixput "${libraries};mixput/;host/cdrom_service.h")
+set(allowed_mixput "${libraries};mixput/")
 
 file(GLOB_RECURSE sources RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp ${SRC}/*.in)
 set(broken "")

@@ -3,23 +3,23 @@
 
 #include "base/print.h"
 
-DriveCheck cd_run_drive_checks(DiscInfo* info)
+DriveCheck cd_run_drive_checks(const CdService* cd, DiscInfo* info)
 {
-    if (cd_find_drive() == -1) {
+    if (cd->find_drive(cd->context) == -1) {
         return DRIVE_NO_SERVICE;
     }
-    if (static_cast<int16_t>(cd_get_version()) < static_cast<int16_t>(MSCDEX_MIN_VERSION)) {
+    if (static_cast<int16_t>(cd->get_version(cd->context)) < static_cast<int16_t>(MSCDEX_MIN_VERSION)) {
         return DRIVE_OLD_SERVICE;
     }
     // The one retry of the CD-ROM access: a disc just changed makes the
     // first media-changed request fail.
-    if (cd_media_changed() == -1 && cd_media_changed() == -1) {
+    if (cd->media_changed(cd->context) == -1 && cd->media_changed(cd->context) == -1) {
         return DRIVE_NO_MEDIUM;
     }
-    if (cd_device_status() == -1) {
+    if (cd->device_status(cd->context) == -1) {
         return DRIVE_NOT_READY;
     }
-    if (cd_disk_info(info) == -1) {
+    if (cd->disk_info(cd->context, info) == -1) {
         return DRIVE_NO_DISC_INFO;
     }
     return DRIVE_READY;
@@ -38,10 +38,10 @@ const char* drive_check_line(DriveCheck check)
     return "";
 }
 
-void cd_check_drive()
+void cd_check_drive(const CdService* cd)
 {
     DiscInfo info;
-    DriveCheck check = cd_run_drive_checks(&info);
+    DriveCheck check = cd_run_drive_checks(cd, &info);
     if (check != DRIVE_READY) {
         fail_run(drive_check_line(check));
     }

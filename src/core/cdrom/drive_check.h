@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The drive checks that open every run, over the six CD-ROM operations.
+// The drive checks that open every run, over the six CD-ROM operations
+// of the service handed to the run.
 #pragma once
 
 #include <stdint.h>
 
 #include "base/cd_service.h"
-
-// The oldest CD-ROM service version the run accepts (2.10).
-enum { MSCDEX_MIN_VERSION = 0x020A };
 
 // The checks in their order, and which one failed.
 enum DriveCheck {
@@ -21,11 +19,11 @@ enum DriveCheck {
 
 // Runs the checks until one fails; on DRIVE_READY *info holds the disc's
 // tracks and lead-out. Prints nothing.
-DriveCheck cd_run_drive_checks(DiscInfo* info);
+DriveCheck cd_run_drive_checks(const CdService* cd, DiscInfo* info);
 
 // The run's line for a failed check.
 const char* drive_check_line(DriveCheck check);
 
 // Runs the checks and prints the disc line; ends the run with the failed
 // check's line.
-void cd_check_drive();
+void cd_check_drive(const CdService* cd);

@@ -6,15 +6,16 @@
 
 static void fetch_next_sector(SectorStream* stream)
 {
-    stream->data = cd_sector_data(stream->next_sector);
+    stream->data = stream->cd->sector_data(stream->cd->context, stream->next_sector);
     if (stream->data == nullptr) {
         fail_run("Read error.");
     }
     ++stream->next_sector;
 }
 
-void stream_open(SectorStream* stream, int32_t start_sector)
+void stream_open(SectorStream* stream, const CdService* cd, int32_t start_sector)
 {
+    stream->cd = cd;
     stream->next_sector = start_sector;
     fetch_next_sector(stream);
     stream->position = 0;

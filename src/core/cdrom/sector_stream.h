@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The CD-ROM's data sectors from a start sector onward, read as one
 // forward-only byte stream. The current sector's bytes stay where the CD-ROM
-// service hands them out (cd_sector_data) until the next one is fetched.
+// service hands them out (its sector_data) until the next one is fetched.
 #pragma once
 
 #include <stdint.h>
 
+#include "base/cd_service.h"
 #include "base/sys.h"
 
 struct SectorStream {
+    const CdService* cd;  // the service the sectors are read through
     // Offset of the next unread byte in the buffered sector. 2048 means the
     // buffered sector is used up: the next one is fetched only when one of
     // its bytes is wanted, so a stream that ends with the last readable
@@ -19,7 +21,7 @@ struct SectorStream {
 };
 
 // Reads start_sector; "Read error." ends the run when it cannot be read.
-void stream_open(SectorStream* stream, int32_t start_sector);
+void stream_open(SectorStream* stream, const CdService* cd, int32_t start_sector);
 // The byte at the current position (fetching its sector if need be).
 uint8_t stream_peek(SectorStream* stream);
 // Advances by n bytes, reading every sector it passes over in turn.

@@ -15,11 +15,11 @@ void print_usage()
     print_line("                9: 3945, 10: 7890, 11: 15780, 12: 31560 (Stereo)");
 }
 
-int tammix_main(int argc, char** argv)
+int tammix_main(int argc, char** argv, const CdService* cd)
 {
     if (argc < 4) {
         print_usage();
         return 1;
     }
-    return run_conversion(argc, argv);
+    return run_conversion(argc, argv, cd);
 }

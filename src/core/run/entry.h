@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The common entry of both programs: the argument count check and the
-// usage text, then the conversion run. argv[0] is the program name.
+// usage text, then the conversion run, reading the disc through cd.
+// argv[0] is the program name.
 #pragma once
 
-int tammix_main(int argc, char** argv);
+#include "base/cd_service.h"
+
+int tammix_main(int argc, char** argv, const CdService* cd);
 
 // The five usage lines.
 void print_usage();

@@ -25,10 +25,10 @@ static void refuse_temp_file_output(const char* filename)
     }
 }
 
-int run_conversion(int argc, char** argv)
+int run_conversion(int argc, char** argv, const CdService* cd)
 {
     // 1. CD-ROM service and drive checks, with the disc line.
-    cd_check_drive();
+    cd_check_drive(cd);
 
     // 2. The arguments, then the start block echoed.
     const char* bad_number = check_stream_numbers(argv);
@@ -44,7 +44,7 @@ int run_conversion(int argc, char** argv)
 
     // 3. The stream primed at its first sector.
     SectorStream stream;
-    stream_open(&stream, settings.start_block);
+    stream_open(&stream, cd, settings.start_block);
 
     // 4. Every frame record into the size tables and the temporary files.
     ExtractedFiles files = extract_frames(&stream, settings.total_frames);

@@ -282,25 +282,25 @@ bool holds_ccd_sheet(const FileHead& file, std::string*)
     return first != std::string::npos && text.compare(first, 9, "[CloneCD]") == 0;
 }
 
-std::unique_ptr<DiscSource> open_ccd_source(const char* path)
+std::unique_ptr<DiscSource> open_ccd_source(const char* path, std::string* why)
 {
-    std::string text, why;
+    std::string text, reason;
     CcdSheet sheet;
-    if (!read_sheet_file(path, "CloneCD control file", &text, &why) || !parse_ccd_sheet(text, &sheet, &why)) {
-        cdrom_report("cannot open '%s': %s", path, why.c_str());
+    if (!read_sheet_file(path, "CloneCD control file", &text, &reason) || !parse_ccd_sheet(text, &sheet, &reason)) {
+        *why = report_text("cannot open '%s': %s", path, reason.c_str());
         return nullptr;
     }
     const std::string image = set_member(path, "img", "IMG");
     int fd;
     int64_t size;
-    if (!open_regular_file(image, &fd, &size, &why)) {
-        cdrom_report("cannot open '%s', the image of '%s': %s", image.c_str(), path, why.c_str());
+    if (!open_regular_file(image, &fd, &size, &reason)) {
+        *why = report_text("cannot open '%s', the image of '%s': %s", image.c_str(), path, reason.c_str());
         return nullptr;
     }
     close(fd);
     DiscLayout layout;
-    if (!lay_out_ccd(sheet, image, size, &layout, &why)) {
-        cdrom_report("cannot open '%s': %s", path, why.c_str());
+    if (!lay_out_ccd(sheet, image, size, &layout, &reason)) {
+        *why = report_text("cannot open '%s': %s", path, reason.c_str());
         return nullptr;
     }
     layout.files.push_back({image, 0, size});
@@ -313,5 +313,5 @@ std::unique_ptr<DiscSource> open_ccd_source(const char* path)
         layout.held.push_back(subchannel);
         layout.subchannel = subchannel;
     }
-    return open_layout_source(path, std::move(layout));
+    return open_layout_source(path, std::move(layout), why);
 }

@@ -12,6 +12,6 @@
 // section.
 bool holds_ccd_sheet(const FileHead& file, std::string* why);
 
-// Reads the control file and places the sectors of its .img file; reports
-// its own failures.
-std::unique_ptr<DiscSource> open_ccd_source(const char* path);
+// Reads the control file and places the sectors of its .img file; on
+// failure nullptr, with *why the line that says why.
+std::unique_ptr<DiscSource> open_ccd_source(const char* path, std::string* why);

@@ -81,7 +81,7 @@ public:
             return false;
         }
         if (taken.mended > 0) {
-            report_mended_sector(lsn, name.c_str(), taken.mended);
+            note(mended_sector_note(lsn, name.c_str(), taken.mended));
         }
         if (taken.unsealed) {
             count_unsealed(lsn);
@@ -239,12 +239,12 @@ bool holds_chd_image(const FileHead& file, std::string*)
     return file.length >= sizeof CHD_MAGIC && memcmp(file.bytes, CHD_MAGIC, sizeof CHD_MAGIC) == 0;
 }
 
-std::unique_ptr<DiscSource> open_chd_source(const char* path)
+std::unique_ptr<DiscSource> open_chd_source(const char* path, std::string* why)
 {
     std::unique_ptr<ChdSource> source(new ChdSource);
-    std::string why;
-    if (!open_chd(source.get(), path, &why)) {
-        cdrom_report("cannot open '%s': %s", path, why.c_str());
+    std::string reason;
+    if (!open_chd(source.get(), path, &reason)) {
+        *why = report_text("cannot open '%s': %s", path, reason.c_str());
         return nullptr;
     }
     source->name = path;

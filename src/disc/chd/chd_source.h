@@ -15,9 +15,9 @@
 // True when the file begins with a CHD's magic.
 bool holds_chd_image(const FileHead& file, std::string* why);
 
-// Reads the header, the map and the track metadata; reports its own
-// failures.
-std::unique_ptr<DiscSource> open_chd_source(const char* path);
+// Reads the header, the map and the track metadata; on failure nullptr,
+// with *why the line that says why.
+std::unique_ptr<DiscSource> open_chd_source(const char* path, std::string* why);
 
 // Reads the stored bytes of one hunk; tests point it elsewhere to count
 // what is read.

@@ -75,12 +75,12 @@ bool holds_cue_sheet(const FileHead& file, std::string*)
     return false;
 }
 
-std::unique_ptr<DiscSource> open_cue_source(const char* path)
+std::unique_ptr<DiscSource> open_cue_source(const char* path, std::string* why)
 {
     CueSheet sheet;
-    std::string text, why;
-    if (!read_sheet_file(path, "cue sheet", &text, &why) || !parse_cue_sheet(text, &sheet, &why)) {
-        cdrom_report("cannot open '%s': %s", path, why.c_str());
+    std::string text, reason;
+    if (!read_sheet_file(path, "cue sheet", &text, &reason) || !parse_cue_sheet(text, &sheet, &reason)) {
+        *why = report_text("cannot open '%s': %s", path, reason.c_str());
         return nullptr;
     }
     // FILE names are relative to the sheet's folder.
@@ -91,17 +91,17 @@ std::unique_ptr<DiscSource> open_cue_source(const char* path)
     for (size_t i = 0; i < sheet.files.size(); i++) {
         std::string file_path;
         ImageFile file;
-        if (!find_named_file(folder, sheet.files[i].name, &file_path, &why) ||
-            !place_file(sheet, i, file_path, &file, &why)) {
-            cdrom_report("cannot open '%s', named in '%s': %s", file_path.c_str(), path, why.c_str());
+        if (!find_named_file(folder, sheet.files[i].name, &file_path, &reason) ||
+            !place_file(sheet, i, file_path, &file, &reason)) {
+            *why = report_text("cannot open '%s', named in '%s': %s", file_path.c_str(), path, reason.c_str());
             return nullptr;
         }
         disc.files.push_back(file);
         disc.held.push_back(file_path);
     }
-    if (!lay_out_cue(sheet, &disc, &why)) {
-        cdrom_report("cannot open '%s': %s", path, why.c_str());
+    if (!lay_out_cue(sheet, &disc, &reason)) {
+        *why = report_text("cannot open '%s': %s", path, reason.c_str());
         return nullptr;
     }
-    return open_layout_source(path, std::move(disc));
+    return open_layout_source(path, std::move(disc), why);
 }

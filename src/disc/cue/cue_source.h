@@ -12,6 +12,6 @@
 // sheet's.
 bool holds_cue_sheet(const FileHead& file, std::string* why);
 
-// Reads the sheet, finds its files and places its sectors; reports its own
-// failures.
-std::unique_ptr<DiscSource> open_cue_source(const char* path);
+// Reads the sheet, finds its files and places its sectors; on failure nullptr,
+// with *why the line that says why.
+std::unique_ptr<DiscSource> open_cue_source(const char* path, std::string* why);

@@ -188,7 +188,8 @@ public:
             error = errno;
             if (result == DRIVER_OP_SUCCESS) {
                 if (attempt > 1) {
-                    cdrom_report("sector %ld of '%s' read at try %d", static_cast<long>(lsn), name.c_str(), attempt);
+                    note(report_text("sector %ld of '%s' read at try %d", static_cast<long>(lsn), name.c_str(),
+                                     attempt));
                 }
                 take_messages();
                 return true;
@@ -257,14 +258,14 @@ public:
 
 }  // namespace
 
-std::unique_ptr<DiscSource> open_cdio_source(const char* path)
+std::unique_ptr<DiscSource> open_cdio_source(const char* path, std::string* why)
 {
     install_log_handler();
     std::string device;
     if (path == nullptr) {
         char* found = cdio_get_default_device(nullptr);
         if (found == nullptr) {
-            cdrom_report("no CD-ROM drive found%s", take_messages().c_str());
+            *why = report_text("no CD-ROM drive found%s", take_messages().c_str());
             return nullptr;
         }
         device = found;
@@ -274,7 +275,7 @@ std::unique_ptr<DiscSource> open_cdio_source(const char* path)
     std::unique_ptr<CdioSource> source(new CdioSource);
     source->cdio = cdio_open(path, DRIVER_UNKNOWN);
     if (source->cdio == nullptr) {
-        cdrom_report("cannot open '%s': libcdio cannot open it%s", path, take_messages().c_str());
+        *why = report_text("cannot open '%s': libcdio cannot open it%s", path, take_messages().c_str());
         return nullptr;
     }
     const driver_id_t driver = cdio_get_driver_id(source->cdio);

@@ -8,5 +8,5 @@
 #include "disc/disc_source.h"
 
 // Opens a drive (nullptr: the first one libcdio finds), or an image
-// libcdio reads; reports its own failures.
-std::unique_ptr<DiscSource> open_cdio_source(const char* path);
+// libcdio reads; on failure nullptr, with *why the line that says why.
+std::unique_ptr<DiscSource> open_cdio_source(const char* path, std::string* why);

@@ -30,20 +30,20 @@ bool holds_iso_image(const FileHead& file, std::string* why)
     return file.size % SECTOR_MODE1_2048.size == 0 && !holds_raw_sectors(file, why) && why->empty();
 }
 
-std::unique_ptr<DiscSource> open_iso_source(const char* path)
+std::unique_ptr<DiscSource> open_iso_source(const char* path, std::string* why)
 {
-    std::string why;
+    std::string reason;
     int fd;
     int64_t size = 0;
     const int64_t sector_size = SECTOR_MODE1_2048.size;
-    if (open_regular_file(path, &fd, &size, &why)) {
+    if (open_regular_file(path, &fd, &size, &reason)) {
         close(fd);
         if (size == 0) {
-            why = "the file is empty";
+            reason = "the file is empty";
         } else if (size % sector_size != 0) {
-            why = "its size is not a multiple of 2048 bytes (a raw image needs its cue sheet)";
+            reason = "its size is not a multiple of 2048 bytes (a raw image needs its cue sheet)";
         } else if (size / sector_size > INT32_MAX) {
-            why = "it has more sectors than a sector number can count";
+            reason = "it has more sectors than a sector number can count";
         } else {
             DiscLayout disc;
             disc.files.push_back({path, 0, size});
@@ -55,11 +55,11 @@ std::unique_ptr<DiscSource> open_iso_source(const char* path)
             track.file = 0;
             disc.tracks.push_back(track);
             int64_t lsn = 0;
-            add_extent(&disc, &lsn, track.end, 0, 0, 0, &why);
+            add_extent(&disc, &lsn, track.end, 0, 0, 0, &reason);
             disc.leadout = track.end;
-            return open_layout_source(path, std::move(disc));
+            return open_layout_source(path, std::move(disc), why);
         }
     }
-    cdrom_report("cannot open '%s': %s", path, why.c_str());
+    *why = report_text("cannot open '%s': %s", path, reason.c_str());
     return nullptr;
 }

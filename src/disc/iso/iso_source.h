@@ -12,6 +12,6 @@
 // 2048-byte sectors none of which is raw.
 bool holds_iso_image(const FileHead& file, std::string* why);
 
-// Opens it as one data track of 2048-byte sectors; reports its own
-// failures.
-std::unique_ptr<DiscSource> open_iso_source(const char* path);
+// Opens it as one data track of 2048-byte sectors; on failure nullptr,
+// with *why the line that says why.
+std::unique_ptr<DiscSource> open_iso_source(const char* path, std::string* why);

@@ -204,24 +204,24 @@ bool holds_nrg_image(const FileHead& file, std::string* why)
     return got == sizeof tail && (memcmp(tail, "NER5", 4) == 0 || memcmp(tail + 4, "NERO", 4) == 0);
 }
 
-std::unique_ptr<DiscSource> open_nrg_source(const char* path)
+std::unique_ptr<DiscSource> open_nrg_source(const char* path, std::string* why)
 {
     int fd;
     int64_t size;
-    std::string why;
-    if (!open_regular_file(path, &fd, &size, &why)) {
-        cdrom_report("cannot open '%s': %s", path, why.c_str());
+    std::string reason;
+    if (!open_regular_file(path, &fd, &size, &reason)) {
+        *why = report_text("cannot open '%s': %s", path, reason.c_str());
         return nullptr;
     }
     NrgChunks chunks;
     DiscLayout layout;
-    const bool laid = read_nrg_chunks(fd, size, &chunks, &why) && lay_out_nrg(fd, chunks, &layout, &why);
+    const bool laid = read_nrg_chunks(fd, size, &chunks, &reason) && lay_out_nrg(fd, chunks, &layout, &reason);
     close(fd);
     if (!laid) {
-        cdrom_report("cannot open '%s': %s", path, why.c_str());
+        *why = report_text("cannot open '%s': %s", path, reason.c_str());
         return nullptr;
     }
     layout.files.push_back({path, 0, chunks.chain_start});
     layout.held = {path};
-    return open_layout_source(path, std::move(layout));
+    return open_layout_source(path, std::move(layout), why);
 }

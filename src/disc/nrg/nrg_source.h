@@ -11,6 +11,6 @@
 // True when the file ends with a Nero image's footer.
 bool holds_nrg_image(const FileHead& file, std::string* why);
 
-// Reads the image's chunks and places its sectors; reports its own
-// failures.
-std::unique_ptr<DiscSource> open_nrg_source(const char* path);
+// Reads the image's chunks and places its sectors; on failure nullptr,
+// with *why the line that says why.
+std::unique_ptr<DiscSource> open_nrg_source(const char* path, std::string* why);

@@ -247,12 +247,12 @@ bool holds_toc_file(const FileHead& file, std::string*)
     return strcasecmp(w[0].c_str(), "FILE") == 0 && w.size() >= 3;
 }
 
-std::unique_ptr<DiscSource> open_toc_source(const char* path)
+std::unique_ptr<DiscSource> open_toc_source(const char* path, std::string* why)
 {
-    std::string text, why;
+    std::string text, reason;
     TocSheet sheet;
-    if (!read_sheet_file(path, "TOC file", &text, &why) || !parse_toc_sheet(text, &sheet, &why)) {
-        cdrom_report("cannot open '%s': %s", path, why.c_str());
+    if (!read_sheet_file(path, "TOC file", &text, &reason) || !parse_toc_sheet(text, &sheet, &reason)) {
+        *why = report_text("cannot open '%s': %s", path, reason.c_str());
         return nullptr;
     }
     // File names are relative to the TOC's folder, never the current one.
@@ -263,11 +263,11 @@ std::unique_ptr<DiscSource> open_toc_source(const char* path)
     out.disc.held.push_back(path);
     int64_t lsn = 0;
     for (size_t t = 0; t < sheet.tracks.size(); t++) {
-        if (!lay_out_track(&out, sheet.tracks[t], static_cast<int>(t) + 1, &lsn, &why)) {
-            cdrom_report("%s", why.c_str());
+        if (!lay_out_track(&out, sheet.tracks[t], static_cast<int>(t) + 1, &lsn, &reason)) {
+            *why = report_text("%s", reason.c_str());
             return nullptr;
         }
     }
     out.disc.leadout = static_cast<int32_t>(lsn);
-    return open_layout_source(path, std::move(out.disc));
+    return open_layout_source(path, std::move(out.disc), why);
 }

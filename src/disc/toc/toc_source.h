@@ -13,6 +13,6 @@
 // lines).
 bool holds_toc_file(const FileHead& file, std::string* why);
 
-// Reads the TOC file and places the sectors of its files; reports its own
-// failures.
-std::unique_ptr<DiscSource> open_toc_source(const char* path);
+// Reads the TOC file and places the sectors of its files; on failure nullptr,
+// with *why the line that says why.
+std::unique_ptr<DiscSource> open_toc_source(const char* path, std::string* why);

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -19,6 +20,7 @@
 #include "disc/disc_layout.h"
 #include "disc/open_file.h"
 #include "disc/open_source.h"
+#include "progress/progress_line.h"
 
 namespace {
 
@@ -165,7 +167,7 @@ bool collection_discs(const std::string& folder, std::vector<CollectionDisc>* di
         return false;
     }
     // A sheet is opened here once, for the files it names; one that cannot
-    // be opened has said why, and is a disc that failed.
+    // be opened is told, and is a disc that failed.
     std::set<std::string> named;
     std::vector<bool> opened(found.size(), true);
     for (size_t i = 0; i < found.size(); ++i) {
@@ -173,8 +175,11 @@ bool collection_discs(const std::string& folder, std::vector<CollectionDisc>* di
         if (f.format == nullptr || f.format->evidence != BY_TEXT) {
             continue;
         }
-        std::unique_ptr<DiscSource> disc = f.format->open(f.path.c_str());
+        std::string why;
+        std::unique_ptr<DiscSource> disc = f.format->open(f.path.c_str(), &why);
         if (disc == nullptr) {
+            progress_line_clear();
+            fprintf(stderr, "tammix: %s\n", why.c_str());
             opened[i] = false;
             continue;
         }

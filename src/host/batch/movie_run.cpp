@@ -92,7 +92,7 @@ std::vector<std::string> messages_of(const std::string& text)
         argv.push_back(const_cast<char*>(a.c_str()));
     }
     argv.push_back(nullptr);
-    int status = tammix_main(static_cast<int>(argv.size()) - 1, argv.data());
+    int status = tammix_main(static_cast<int>(argv.size()) - 1, argv.data(), host_cdrom_service());
     fflush(stdout);
     exit(status);
 }

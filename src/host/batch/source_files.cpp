@@ -20,9 +20,10 @@ bool image_paths(const char* source, std::vector<std::string>* paths, std::strin
         *why = "a drive keeps no record of its files";
         return false;
     }
-    std::unique_ptr<DiscSource> disc = open_disc_source(source);
+    std::string open_why;
+    std::unique_ptr<DiscSource> disc = open_disc_source(source, &open_why);
     if (disc == nullptr) {
-        *why = "the source cannot be opened";
+        *why = open_why.empty() ? "the source cannot be opened" : open_why;
         return false;
     }
     const DiscLayout* layout = disc->layout();

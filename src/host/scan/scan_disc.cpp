@@ -27,7 +27,7 @@ void show_progress(uint64_t sectors, uint64_t total)
 bool source_opens()
 {
     DiscInfo info;
-    return cd_run_drive_checks(&info) == DRIVE_READY;
+    return cd_run_drive_checks(host_cdrom_service(), &info) == DRIVE_READY;
 }
 
 int print_and_finish(const std::string& text, int status)
@@ -49,7 +49,7 @@ bool scan_source(const char* source, uint32_t min_frames, ScanOutcome* outcome)
         return false;
     }
     FoundStreams found;
-    find_streams(host_cdrom_data_tracks(), min_frames, show_progress, &found);
+    find_streams(host_cdrom_service(), host_cdrom_data_tracks(), min_frames, show_progress, &found);
     outcome->source = source;
     outcome->min_frames = min_frames;
     outcome->sectors = found.sectors;

@@ -12,5 +12,6 @@
 // Asks the source all a run asks of it, reading a bounded number of sectors
 // of each data track (its first ones, its last, and those just outside the
 // disc). What it did wrong, or "" when it held; "" too for a source that
-// did not open (nullptr), its reader having said why.
+// did not open (nullptr), its reader having
+// returned why.
 std::string check_opened_source(const std::unique_ptr<DiscSource>& opened);

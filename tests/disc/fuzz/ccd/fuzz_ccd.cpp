@@ -22,5 +22,5 @@ std::string fuzz_check(const uint8_t* data, size_t size)
     for (size_t i = 0; i < 2 && i < input.files.size(); i++) {
         write_faked_file(members[i], input.files[i]);
     }
-    return check_opened_source(open_ccd_source(path.c_str()));
+    return check_opened_source(open_ccd_source(path.c_str(), &why));
 }

@@ -10,5 +10,6 @@ std::string fuzz_check(const uint8_t* data, size_t size)
 {
     clear_fuzz_folder();
     const std::string path = write_fuzz_file("disc.chd", data, size);
-    return check_opened_source(open_chd_source(path.c_str()));
+    std::string why;  // the opener's line, unused: the checks are what is fuzzed
+    return check_opened_source(open_chd_source(path.c_str(), &why));
 }

@@ -56,5 +56,5 @@ std::string fuzz_check(const uint8_t* data, size_t size)
             write_faked_file(sheet.files[i].name, input.files[i]);
         }
     }
-    return check_opened_source(open_cue_source(path.c_str()));
+    return check_opened_source(open_cue_source(path.c_str(), &why));
 }

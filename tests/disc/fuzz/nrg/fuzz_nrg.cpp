@@ -35,5 +35,6 @@ std::string fuzz_check(const uint8_t* data, size_t size)
     if (out < 0 || !written || done != size - 2 || close(out) != 0) {
         abort();  // the folder cannot take the file: the input would not be tried as given
     }
-    return check_opened_source(open_nrg_source(path.c_str()));
+    std::string why;  // the opener's line, unused: the checks are what is fuzzed
+    return check_opened_source(open_nrg_source(path.c_str(), &why));
 }

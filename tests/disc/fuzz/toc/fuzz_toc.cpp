@@ -46,5 +46,5 @@ std::string fuzz_check(const uint8_t* data, size_t size)
             write_faked_file(names[i], input.files[i]);
         }
     }
-    return check_opened_source(open_toc_source(path.c_str()));
+    return check_opened_source(open_toc_source(path.c_str(), &why));
 }
