@@ -108,7 +108,7 @@ double luma_psnr(const std::vector<uint8_t>& y4m, size_t header, int frame, int 
     for (size_t i = 0; i < luma; i++) {
         sum += (y[i] - original.y[i]) * (y[i] - original.y[i]);
     }
-    return 10 * log10(255.0 * 255.0 / (sum / luma));
+    return 10 * log10(255.0 * 255.0 / (sum / static_cast<double>(luma)));
 }
 
 class WholeMovie : public ::testing::TestWithParam<Movie> {};
