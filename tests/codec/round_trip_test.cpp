@@ -30,6 +30,11 @@ struct PictureCase {
     double luma_db, chroma_db;
 };
 
+void PrintTo(const PictureCase& c, std::ostream* os)
+{
+    *os << "scale_" << c.scale;
+}
+
 class PictureRoundTrip : public ::testing::TestWithParam<PictureCase> {};
 
 TEST_P(PictureRoundTrip, DecodesCloseToTheOriginal)

@@ -31,6 +31,11 @@ struct Movie {
     int fps;
 };
 
+void PrintTo(const Movie& c, std::ostream* os)
+{
+    *os << c.sound;
+}
+
 // Makes OUT.MIX in folder from a test movie through tammix.
 void make_mix(const TempFolder& folder, const Movie& m, std::vector<std::string> extra = {})
 {
@@ -273,6 +278,11 @@ struct DamageCase {
     int grey_first, grey_lines;  // the lines left grey
 };
 
+void PrintTo(const DamageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Damage : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(Damage, IsReportedAndDecodingGoesOn)
@@ -363,6 +373,11 @@ struct UsageCase {
     const char* message;
 };
 
+void PrintTo(const UsageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Usage : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(Usage, IsRefusedWithOneLine)
@@ -418,6 +433,11 @@ struct LengthCase {
     const char* note;                       // what mixdecode says, or ""
     int agreeing_fps;
 };
+
+void PrintTo(const LengthCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Lengths : public ::testing::TestWithParam<LengthCase> {};
 

@@ -36,6 +36,11 @@ struct ChunkCase {
     unsigned fps;
 };
 
+void PrintTo(const ChunkCase& c, std::ostream* os)
+{
+    *os << "code_" << c.code << (c.stereo ? "_stereo_" : "_mono_") << c.fps << "_fps";
+}
+
 class Chunks : public ::testing::TestWithParam<ChunkCase> {};
 
 TEST_P(Chunks, TrackTheFrameTimesToTheSample)
@@ -61,7 +66,8 @@ TEST_P(Chunks, TrackTheFrameTimesToTheSample)
 
 INSTANTIATE_TEST_SUITE_P(Modes, Chunks,
                          ::testing::Values(ChunkCase{1, false, 15}, ChunkCase{2, true, 15}, ChunkCase{3, false, 30},
-                                           ChunkCase{3, true, 30}, ChunkCase{4, false, 24}, ChunkCase{4, true, 60}));
+                                           ChunkCase{3, true, 30}, ChunkCase{4, false, 24}, ChunkCase{4, true, 60}),
+                         ::testing::PrintToStringParamName());
 
 // The count is the nearest unit of frames x N / (D x fps), worked out in
 // 64 bits by parts; where the product itself fits in 64 bits it must be
