@@ -589,6 +589,21 @@ TEST(Program, AFailedRunLeavesNoOutputCutShort)
     EXPECT_EQ(list_folder(folder.path()), (std::vector<std::string>{"OUT.MIX", "movie.iso"}));
 }
 
+// The sheet is finished last: when only it cannot be written, the other
+// outputs are whole and stay.
+TEST(Program, ASheetThatCannotBeWrittenLeavesTheOthersWhole)
+{
+    TempFolder folder;
+    make_mix(folder, Movie{8, 15, "stereo", 1052, 11, 15});
+    ProcessResult whole = decode(folder, {"--wav=whole.wav", "--y4m=whole.y4m", "OUT.MIX"});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    ProcessResult run = decode(folder, {"--wav=out.wav", "--y4m=out.y4m", "--sheet=absent/sheet.png", "OUT.MIX"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "mixdecode: absent/sheet.png: cannot write: No such file or directory\n");
+    EXPECT_EQ(read_file(folder / "out.y4m"), read_file(folder / "whole.y4m"));
+    EXPECT_EQ(read_file(folder / "out.wav"), read_file(folder / "whole.wav"));
+}
+
 // Only a file on disk is decoded: it is read twice and by offsets. A
 // device or a FIFO is refused at once, never waited on or read without end.
 TEST(Program, ASourceThatIsNotAFileIsRefused)
