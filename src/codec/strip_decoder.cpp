@@ -7,7 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "codec/bit_reader.h"
+#include "base/bit_reader.h"
 #include "codec/huffman.h"
 #include "codec/idct.h"
 #include "codec/quantiser.h"
@@ -165,7 +165,7 @@ StripResult decode_dct_strip(RainbowState& s, const uint8_t* chunk, size_t size,
         at += 2 * QUANT_TABLE_BYTES;
     }
     BitReader r;
-    bit_reader_start(r, chunk, size, at);
+    bit_reader_start(r, chunk, size, at, true);
     decode_macroblocks(s, r, p, strip);
     const size_t consumed = bit_reader_consumed(r);
     if (consumed > size) {

@@ -2,13 +2,10 @@
 #include "mixdecode/decode_run.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -19,14 +16,10 @@
 #include "mix/mix_file.h"
 #include "mix/mix_format.h"
 #include "mix/movie_lengths.h"
-#include "mixdecode/colour.h"
-#include "mixdecode/contact_sheet.h"
+#include "mixdecode/decode_outputs.h"
 #include "mixdecode/output_names.h"
 #include "mixdecode/picture_batch.h"
-#include "mixdecode/png_writer.h"
-#include "mixdecode/video_file.h"
 #include "mixdecode/wav_writer.h"
-#include "mixdecode/y4m_writer.h"
 #include "progress/progress_line.h"
 
 namespace {
@@ -45,64 +38,6 @@ __attribute__((format(printf, 1, 2))) void say(const char* format, ...)
     va_start(args, format);
     progress_line_say("mixdecode", format, args);
     va_end(args);
-}
-
-struct Output {
-    std::string name;  // as given
-    FILE* file = nullptr;
-    bool is_stdout = false;
-    bool made = false;  // a plain file of this name, which a failed run removes
-    std::vector<char> buffer;
-};
-
-// A plain file under the name itself (not a link, a device or a FIFO) is
-// one a failed run may remove.
-bool is_plain_file(const std::string& name)
-{
-    struct stat info;
-    return lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-bool output_open(Output& out, const std::string& name)
-{
-    out.name = name;
-    if (name == "-") {
-        out.file = stdout;
-        out.is_stdout = true;
-    } else {
-        out.file = fopen(name.c_str(), "wb");
-        if (!out.file)
-            return false;
-        out.made = is_plain_file(name);
-    }
-    out.buffer.resize(256 * 1024);
-    setvbuf(out.file, out.buffer.data(), _IOFBF, out.buffer.size());
-    return true;
-}
-
-const char* output_shown(const Output& out)
-{
-    return out.is_stdout ? "standard output" : out.name.c_str();
-}
-
-bool output_close(Output& out)
-{
-    if (!out.file)
-        return true;
-    bool ok = fflush(out.file) == 0 && !ferror(out.file);
-    if (!out.is_stdout && fclose(out.file) != 0)
-        ok = false;
-    out.file = nullptr;
-    return ok;
-}
-
-// A run that fails leaves no output cut short under its name.
-void output_remove(Output& out)
-{
-    output_close(out);
-    if (out.made)
-        unlink(out.name.c_str());
-    out.made = false;
 }
 
 struct Totals {
@@ -141,255 +76,313 @@ void say_lengths(uint64_t frames, unsigned fps, uint64_t sample_frames, uint32_t
         mix::format_seconds(sample_frames, rate).c_str(), mix::format_seconds(frames, fps).c_str(), fps, mend.c_str());
 }
 
+// The movie as the run sees it once the file is checked.
+struct Movie {
+    MixFile file;
+    const char* path = nullptr;
+    int strips = 0;
+    unsigned fps = 0;  // the header's or --fps
+    uint8_t sound_byte = 0;
+    bool stereo = false;
+    unsigned channels = 1;
+    uint32_t rate = 0;
+    Totals totals;
+    uint32_t first = 1, last = 0;  // the frames shown
+};
+
+// Opens and checks the file, counts its frames and holds the request
+// against them. False after saying why.
+bool open_movie(const Options& o, Movie& m)
+{
+    m.path = o.input.c_str();
+    // The file is read twice, checked and then decoded, and by offsets: so
+    // only a file on disk, opened once for both.
+    std::string why;
+    if (!mix_file_open(m.file, o.input, why)) {
+        say("%s", why.c_str());
+        return false;
+    }
+    m.strips = m.file.report.rainbow_blocks;
+    m.fps = o.fps != 0 ? o.fps : m.file.report.fps;
+    m.sound_byte = m.file.report.sound_mode;
+    m.stereo = mix_file_stereo(m.file);
+    m.channels = m.stereo ? 2 : 1;
+    m.rate = sound_chip_rate_hz(m.sound_byte);
+
+    const uint32_t last_wanted = o.frames_given ? o.last : UINT32_MAX;
+    if (!count_totals(m.file.pieces, o.first, last_wanted, m.stereo, m.totals)) {
+        say("%s: cannot read: %s", m.path, strerror(errno));
+        return false;
+    }
+    m.first = o.first;
+    m.last = o.frames_given ? o.last : static_cast<uint32_t>(m.totals.frames);
+    return true;
+}
+
+// What the options ask of this movie that it cannot give. False after
+// saying why.
+bool request_fits(const Options& o, const Movie& m)
+{
+    if (o.frames_given && m.last > m.totals.frames) {
+        say("--frames=%u-%u: the movie has %llu frames", o.first, o.last,
+            static_cast<unsigned long long>(m.totals.frames));
+        return false;
+    }
+    if (m.strips == 0 && m.totals.frames > 0) {
+        say("%s: the header gives 0 strips a frame (byte 37): no picture size", m.path);
+        return false;
+    }
+    if ((!o.y4m.empty() || !o.video.empty()) && m.fps == 0) {
+        say("%s: the header's frame rate is 0 (byte 38): a %s file needs one", m.path, o.y4m.empty() ? "video" : "Y4M");
+        return false;
+    }
+    if (!o.wav.empty() && m.rate == 0) {
+        say("%s: sound mode 0x%02X (byte 39) gives no sound rate, so no WAV file", m.path, m.sound_byte);
+        return false;
+    }
+    if (!o.wav.empty() && m.totals.sound_frames > wav_max_frames(m.channels)) {
+        say("%s: the sound is longer than a WAV file can hold", m.path);
+        return false;
+    }
+    const std::string clash = output_clash(o, m.file.status, m.first, m.last);
+    if (!clash.empty()) {
+        say("%s", clash.c_str());
+        return false;
+    }
+    if ((!o.wav.empty() || !o.y4m.empty() || !o.video.empty()) && m.fps != 0 && m.rate != 0 && m.last >= m.first)
+        say_lengths(m.last - m.first + 1, m.fps, m.totals.sound_frames, m.rate);
+    return true;
+}
+
+// The decoders and their buffers, and what the run has met so far.
+struct Decoder {
+    RainbowState rainbow;
+    std::vector<PictureJob> batch;
+    std::vector<MixFrame> batch_frames;
+    std::vector<uint8_t> piece = std::vector<uint8_t>(LARGEST_PIECE);
+    std::vector<uint8_t> rgb;
+    std::vector<int16_t> samples[2] = {std::vector<int16_t>(2 * LARGEST_PIECE),
+                                       std::vector<int16_t>(2 * LARGEST_PIECE)};
+    std::vector<int16_t> interleaved;
+    AdpcmChannel sound_state[2];
+    AdpcmModel model = AdpcmModel::chip;
+    uint64_t damaged_frames = 0, bytes_read = 0;
+    bool palette_said = false;
+};
+
+void decoder_start(Decoder& d, const Options& o, const Movie& m)
+{
+    d.rainbow.null_y = o.null_y;
+    d.rainbow.null_u = o.null_u;
+    d.rainbow.null_v = o.null_v;
+    // One picture at a time on one thread; a few a thread on more, so
+    // that every thread finds pictures to decode.
+    d.batch.resize(o.threads == 1 ? 1 : 4 * o.threads);
+    d.batch_frames.resize(d.batch.size());
+    for (PictureJob& job : d.batch) {
+        job.chunk.resize(LARGEST_PIECE);
+        picture_resize(job.picture, m.strips);
+    }
+    d.interleaved.resize(m.stereo ? 4 * LARGEST_PIECE : 0);
+    d.model = o.codec1522 ? AdpcmModel::codec1522 : AdpcmModel::chip;
+}
+
+// Reads the index entries and the video pieces of the next frames, from
+// `number` on and up to the last shown, into the batch. False after
+// saying why.
+bool read_batch(Movie& m, Decoder& d, uint32_t number, size_t* count)
+{
+    size_t n = 0;
+    for (; n < d.batch.size() && number + n <= m.last; n++) {
+        MixFrame& frame = d.batch_frames[n];
+        const uint32_t at = number + static_cast<uint32_t>(n);
+        if (!mix_pieces_next(m.file.pieces, frame)) {
+            say("%s: cannot read frame %u's index entries: %s", m.path, at, errno ? strerror(errno) : "the file ends");
+            return false;
+        }
+        // Earlier frames are decoded too: the quantiser tables and the
+        // sound's predictors carry over from them.
+        if (!mix_pieces_read(m.file.pieces, frame.video_offset, frame.video_size, d.batch[n].chunk.data())) {
+            say("%s: cannot read frame %u: %s", m.path, at, errno ? strerror(errno) : "the file ends");
+            return false;
+        }
+        d.batch[n].size = frame.video_size;
+    }
+    *count = n;
+    return true;
+}
+
+// Says what is wrong with a picture shown, the palette once a run.
+void note_picture(Decoder& d, uint32_t number, const FrameResult& result)
+{
+    if (result.damaged_strips > 0 || result.extra_strips) {
+        d.damaged_frames++;
+        say("frame %u: %s", number, result.why.c_str());
+    }
+    if (result.palette && !d.palette_said) {
+        say("frame %u: palette strips are shown as grey levels of their colour indices (the palette is the game's)",
+            number);
+        d.palette_said = true;
+    }
+}
+
+// Hands a picture shown to every output that takes pictures. False after
+// saying why.
+bool show_picture(std::vector<DecodeOutput>& outputs, Decoder& d, uint32_t number, const Picture& picture)
+{
+    ShownPicture shown;
+    shown.number = number;
+    shown.picture = &picture;
+    shown.rgb = &d.rgb;
+    for (DecodeOutput& out : outputs) {
+        std::string line;
+        if (out.kind->picture && !out.kind->picture(out, shown, &line)) {
+            say("%s", line.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads and decodes a frame's sound pieces; *values samples of it,
+// interleaved when stereo, are at *samples. False after saying why.
+bool decode_sound(Movie& m, Decoder& d, const MixFrame& frame, uint32_t number, const int16_t** samples, size_t* values)
+{
+    size_t sample_count = 0;
+    for (unsigned c = 0; c < m.channels; c++) {
+        const uint32_t size = frame.sound_size[c];
+        if (!mix_pieces_read(m.file.pieces, frame.sound_offset[c], size, d.piece.data())) {
+            say("%s: cannot read frame %u's sound: %s", m.path, number, errno ? strerror(errno) : "the file ends");
+            return false;
+        }
+        d.bytes_read += size;
+        adpcm_decode(d.sound_state[c], d.model, d.piece.data(), size, d.samples[c].data());
+        sample_count = 2u * size;
+    }
+    if (!m.stereo) {
+        *samples = d.samples[0].data();
+        *values = sample_count;
+        return true;
+    }
+    // The two pieces are one chunk's halves, of one size.
+    for (size_t i = 0; i < sample_count; i++) {
+        d.interleaved[2 * i] = d.samples[0][i];
+        d.interleaved[2 * i + 1] = d.samples[1][i];
+    }
+    *samples = d.interleaved.data();
+    *values = 2 * sample_count;
+    return true;
+}
+
+// Hands a frame's sound to every output that takes sound. False after
+// saying why.
+bool hand_sound(std::vector<DecodeOutput>& outputs, const int16_t* samples, size_t values)
+{
+    for (DecodeOutput& out : outputs) {
+        std::string line;
+        if (out.kind->sound && !out.kind->sound(out, samples, values, &line)) {
+            say("%s", line.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// Decodes every frame up to the last shown, in batches, into the outputs.
+// False after saying why.
+bool decode_frames(Movie& m, Decoder& d, std::vector<DecodeOutput>& outputs, unsigned threads)
+{
+    for (uint32_t number = 1; number <= m.last;) {
+        size_t count = 0;
+        if (!read_batch(m, d, number, &count))
+            return false;
+        decode_pictures(d.rainbow, d.batch, count, threads);
+        for (size_t in_batch = 0; in_batch < count; in_batch++, number++) {
+            const MixFrame& frame = d.batch_frames[in_batch];
+            const bool shown = number >= m.first;
+            d.bytes_read += frame.video_size;
+            if (shown) {
+                note_picture(d, number, d.batch[in_batch].result);
+                if (!show_picture(outputs, d, number, d.batch[in_batch].picture))
+                    return false;
+            }
+            const int16_t* samples = nullptr;
+            size_t values = 0;
+            if (!decode_sound(m, d, frame, number, &samples, &values))
+                return false;
+            if (shown && values > 0 && !hand_sound(outputs, samples, values))
+                return false;
+            progress_line_update("decoding", number, m.last, "frames", d.bytes_read);
+        }
+    }
+    progress_line_clear();
+    return true;
+}
+
+// Opens every output, in order. False after saying why.
+bool open_outputs(std::vector<DecodeOutput>& outputs, const Movie& m, int height)
+{
+    MovieShape shape;
+    shape.height = height;
+    shape.fps = m.fps;
+    shape.rate = m.rate;
+    shape.channels = m.channels;
+    shape.sound_frames = m.totals.sound_frames;
+    shape.first = m.first;
+    shape.last = m.last;
+    for (DecodeOutput& out : outputs) {
+        std::string line;
+        if (!out.kind->open(out, shape, &line)) {
+            say("%s", line.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// Finishes every output, in order; an output finished is whole and stays,
+// those after one that fails are discarded. False after saying why.
+bool finish_outputs(std::vector<DecodeOutput>& outputs)
+{
+    for (size_t i = 0; i < outputs.size(); i++) {
+        std::string line;
+        if (!outputs[i].kind->finish(outputs[i], &line)) {
+            say("%s", line.c_str());
+            for (size_t j = i; j < outputs.size(); j++)
+                outputs[j].kind->discard(outputs[j]);
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int decode_run(const Options& o)
 {
-    const char* path = o.input.c_str();
-    // The file is read twice, checked and then decoded, and by offsets: so
-    // only a file on disk, opened once for both.
-    MixFile file;
-    std::string why;
-    if (!mix_file_open(file, o.input, why)) {
-        say("%s", why.c_str());
+    Movie m;
+    if (!open_movie(o, m))
+        return EXIT_REFUSED;
+    if (!request_fits(o, m)) {
+        mix_pieces_close(m.file.pieces);
         return EXIT_REFUSED;
     }
-    MixPieces& mix = file.pieces;
-    const int strips = file.report.rainbow_blocks;
-    const unsigned fps = o.fps != 0 ? o.fps : file.report.fps;
-    const uint8_t sound_byte = file.report.sound_mode;
-    const bool stereo = mix_file_stereo(file);
-    const unsigned channels = stereo ? 2 : 1;
-    const uint32_t rate = sound_chip_rate_hz(sound_byte);
-
-    Totals totals;
-    const uint32_t last_wanted = o.frames_given ? o.last : UINT32_MAX;
-    if (!count_totals(mix, o.first, last_wanted, stereo, totals)) {
-        say("%s: cannot read: %s", path, strerror(errno));
-        return EXIT_REFUSED;
-    }
-    const uint32_t first = o.first;
-    const uint32_t last = o.frames_given ? o.last : static_cast<uint32_t>(totals.frames);
-    if (o.frames_given && last > totals.frames) {
-        say("--frames=%u-%u: the movie has %llu frames", o.first, o.last,
-            static_cast<unsigned long long>(totals.frames));
-        return EXIT_REFUSED;
-    }
-    if (strips == 0 && totals.frames > 0) {
-        say("%s: the header gives 0 strips a frame (byte 37): no picture size", path);
-        return EXIT_REFUSED;
-    }
-    if ((!o.y4m.empty() || !o.video.empty()) && fps == 0) {
-        say("%s: the header's frame rate is 0 (byte 38): a %s file needs one", path, o.y4m.empty() ? "video" : "Y4M");
-        return EXIT_REFUSED;
-    }
-    if (!o.wav.empty() && rate == 0) {
-        say("%s: sound mode 0x%02X (byte 39) gives no sound rate, so no WAV file", path, sound_byte);
-        return EXIT_REFUSED;
-    }
-    if (!o.wav.empty() && totals.sound_frames > wav_max_frames(channels)) {
-        say("%s: the sound is longer than a WAV file can hold", path);
-        return EXIT_REFUSED;
-    }
-
-    const std::string clash = output_clash(o, file.status, first, last);
-    if (!clash.empty()) {
-        say("%s", clash.c_str());
-        return EXIT_REFUSED;
-    }
-    if ((!o.wav.empty() || !o.y4m.empty() || !o.video.empty()) && fps != 0 && rate != 0 && last >= first)
-        say_lengths(last - first + 1, fps, totals.sound_frames, rate);
+    Decoder d;
+    decoder_start(d, o, m);
 
     signal(SIGPIPE, SIG_IGN);  // a closed pipe is reported as a failed write
-    Output y4m, wav;
-    VideoFile video;
-    std::string video_why;
-    const auto fail = [&]() {
-        output_remove(y4m);
-        output_remove(wav);
-        video_file_remove(video);
-        mix_pieces_close(mix);
+    std::vector<DecodeOutput> outputs = decode_outputs(o);
+    if (!open_outputs(outputs, m, d.batch[0].picture.height) || !decode_frames(m, d, outputs, o.threads)) {
+        for (DecodeOutput& out : outputs)
+            out.kind->discard(out);
+        mix_pieces_close(m.file.pieces);
         return EXIT_REFUSED;
-    };
-    if (!o.y4m.empty() && !output_open(y4m, o.y4m)) {
-        say("%s: cannot create: %s", o.y4m.c_str(), strerror(errno));
-        return fail();
     }
-    if (!o.wav.empty() && !output_open(wav, o.wav)) {
-        say("%s: cannot create: %s", o.wav.c_str(), strerror(errno));
-        return fail();
-    }
-    if (!o.video.empty()) {
-        VideoFileSettings settings;
-        settings.height = strips * STRIP_LINES;
-        settings.fps = fps;
-        settings.sound_rate = rate;
-        settings.channels = rate != 0 ? channels : 0;
-        if (!video_file_open(video, o.video, settings, video_why)) {
-            say("%s", video_why.c_str());
-            return fail();
-        }
-    }
-    if (!o.png_dir.empty() && mkdir(o.png_dir.c_str(), 0777) != 0 && errno != EEXIST) {
-        say("%s: cannot create the folder: %s", o.png_dir.c_str(), strerror(errno));
-        return fail();
-    }
-    bool write_ok = true;
-    const char* failed_output = nullptr;
-    if (y4m.file && !y4m_write_header(y4m.file, strips * STRIP_LINES, fps))
-        failed_output = output_shown(y4m);
-    if (wav.file && !wav_write_header(wav.file, rate, channels, totals.sound_frames))
-        failed_output = output_shown(wav);
-
-    RainbowState rainbow;
-    rainbow.null_y = o.null_y;
-    rainbow.null_u = o.null_u;
-    rainbow.null_v = o.null_v;
-    // One picture at a time on one thread; a few a thread on more, so
-    // that every thread finds pictures to decode.
-    std::vector<PictureJob> batch(o.threads == 1 ? 1 : 4 * o.threads);
-    std::vector<MixFrame> batch_frames(batch.size());
-    for (PictureJob& job : batch) {
-        job.chunk.resize(LARGEST_PIECE);
-        picture_resize(job.picture, strips);
-    }
-    const int height = batch[0].picture.height;
-    std::vector<uint8_t> piece(LARGEST_PIECE);
-    std::vector<uint8_t> rgb;
-    std::vector<int16_t> samples[2] = {std::vector<int16_t>(2 * LARGEST_PIECE),
-                                       std::vector<int16_t>(2 * LARGEST_PIECE)};
-    std::vector<int16_t> interleaved(stereo ? 4 * LARGEST_PIECE : 0);
-    const bool sound_wanted = wav.file || video_file_is_open(video);
-    AdpcmChannel sound_state[2];
-    const AdpcmModel model = o.codec1522 ? AdpcmModel::codec1522 : AdpcmModel::chip;
-    ContactSheet sheet;
-    if (!o.sheet.empty() && last >= first)
-        sheet_start(sheet, first, last, height, fps);
-
-    uint64_t damaged_frames = 0, bytes_read = 0;
-    bool palette_said = false;
-    for (uint32_t number = 1; number <= last && !failed_output && write_ok && video_why.empty();) {
-        size_t count = 0;
-        for (; count < batch.size() && number + count <= last; count++) {
-            MixFrame& frame = batch_frames[count];
-            const uint32_t at = number + static_cast<uint32_t>(count);
-            if (!mix_pieces_next(mix, frame)) {
-                say("%s: cannot read frame %u's index entries: %s", path, at,
-                    errno ? strerror(errno) : "the file ends");
-                return fail();
-            }
-            // Earlier frames are decoded too: the quantiser tables and the
-            // sound's predictors carry over from them.
-            if (!mix_pieces_read(mix, frame.video_offset, frame.video_size, batch[count].chunk.data())) {
-                say("%s: cannot read frame %u: %s", path, at, errno ? strerror(errno) : "the file ends");
-                return fail();
-            }
-            batch[count].size = frame.video_size;
-        }
-        decode_pictures(rainbow, batch, count, o.threads);
-        for (size_t in_batch = 0; in_batch < count && !failed_output && video_why.empty(); in_batch++, number++) {
-            const MixFrame& frame = batch_frames[in_batch];
-            const Picture& picture = batch[in_batch].picture;
-            const FrameResult& result = batch[in_batch].result;
-            const bool shown = number >= first;
-            bytes_read += frame.video_size;
-            if (shown) {
-                if (result.damaged_strips > 0 || result.extra_strips) {
-                    damaged_frames++;
-                    say("frame %u: %s", number, result.why.c_str());
-                }
-                if (result.palette && !palette_said) {
-                    say("frame %u: palette strips are shown as grey levels of their colour indices (the palette is the "
-                        "game's)",
-                        number);
-                    palette_said = true;
-                }
-                if (y4m.file && !y4m_write_frame(y4m.file, picture))
-                    failed_output = output_shown(y4m);
-                if (video_file_is_open(video) && !video_file_picture(video, picture, video_why))
-                    break;
-                const bool on_sheet = !o.sheet.empty() && sheet_wants(sheet, number);
-                if (!o.png_dir.empty() || on_sheet)
-                    picture_to_rgb(picture, rgb);
-                if (!o.png_dir.empty()) {
-                    char name[32];
-                    snprintf(name, sizeof name, "/FRAME%05u.PNG", number);
-                    const std::string file = o.png_dir + name;
-                    std::string why;
-                    if (!png_write_rgb(file, rgb.data(), PICTURE_WIDTH, picture.height, why)) {
-                        say("%s: cannot write: %s", file.c_str(), why.c_str());
-                        write_ok = false;
-                        break;
-                    }
-                }
-                if (on_sheet)
-                    sheet_add(sheet, number, rgb, picture.height);
-            }
-
-            size_t sample_count = 0;
-            for (unsigned c = 0; c < channels; c++) {
-                const uint32_t size = frame.sound_size[c];
-                if (!mix_pieces_read(mix, frame.sound_offset[c], size, piece.data())) {
-                    say("%s: cannot read frame %u's sound: %s", path, number,
-                        errno ? strerror(errno) : "the file ends");
-                    return fail();
-                }
-                bytes_read += size;
-                adpcm_decode(sound_state[c], model, piece.data(), size, samples[c].data());
-                sample_count = 2u * size;
-            }
-            if (shown && sound_wanted && sample_count > 0) {
-                if (stereo) {
-                    // The two pieces are one chunk's halves, of one size.
-                    for (size_t i = 0; i < sample_count; i++) {
-                        interleaved[2 * i] = samples[0][i];
-                        interleaved[2 * i + 1] = samples[1][i];
-                    }
-                }
-                const int16_t* sound = stereo ? interleaved.data() : samples[0].data();
-                if (wav.file && !wav_write_samples(wav.file, sound, channels * sample_count))
-                    failed_output = output_shown(wav);
-                if (video_file_is_open(video) && !video_file_sound(video, sound, sample_count, video_why))
-                    break;
-            }
-            progress_line_update("decoding", number, last, "frames", bytes_read);
-        }
-    }
-    progress_line_clear();
-    if (!video_why.empty()) {
-        say("%s", video_why.c_str());
-        return fail();
-    }
-
-    // The sheet comes last: when only it fails, the other outputs are whole.
-    const bool frames_done = !failed_output && write_ok;
-    bool sheet_ok = true;
-    if (frames_done && !o.sheet.empty() && last >= first) {
-        std::string why;
-        if (!png_write_rgb(o.sheet, sheet.rgb.data(), sheet.width, sheet.height, why)) {
-            say("%s: cannot write: %s", o.sheet.c_str(), why.c_str());
-            sheet_ok = false;
-        }
-    }
-    if (!output_close(y4m) && !failed_output)
-        failed_output = output_shown(y4m);
-    if (!output_close(wav) && !failed_output)
-        failed_output = output_shown(wav);
-    if (!failed_output && frames_done && video_file_is_open(video) && !video_file_finish(video, video_why)) {
-        say("%s", video_why.c_str());
-        return fail();
-    }
-    mix_pieces_close(mix);
-    if (failed_output) {
-        say("%s: cannot write: %s", failed_output, strerror(errno));
-        return fail();
-    }
-    if (!frames_done)
-        return fail();
-    if (!sheet_ok)
+    mix_pieces_close(m.file.pieces);
+    if (!finish_outputs(outputs))
         return EXIT_REFUSED;
-    if (damaged_frames > 0) {
-        say("%llu of %u frames damaged", static_cast<unsigned long long>(damaged_frames), last - first + 1);
+    if (d.damaged_frames > 0) {
+        say("%llu of %u frames damaged", static_cast<unsigned long long>(d.damaged_frames), m.last - m.first + 1);
         return EXIT_DAMAGED;
     }
     return 0;

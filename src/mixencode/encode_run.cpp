@@ -398,7 +398,7 @@ bool sound_open(const Options& o, const std::string& input, const VideoInput& vi
         say("%s: its pictures run at %.3f frames a second, the movie's at %u: the sound is made %.2f%% %s to stay "
             "with them",
             o.input.c_str(), static_cast<double>(video.rate_num) / video.rate_den, s.fps,
-            100.0 * fabs(static_cast<double>(speed_den) / speed_num - 1.0),
+            100.0 * fabs(static_cast<double>(speed_den) / static_cast<double>(speed_num) - 1.0),
             speed_den < speed_num ? "faster" : "slower");
     }
     bool no_stream = false;

@@ -246,7 +246,8 @@ bool audio_open(AudioInput& in, const std::string& path, int channels, AdpcmRate
         return false;
     in.channels = channels;
     if (in.media.codec->sample_rate > 0)
-        in.seconds_per_read_frame = static_cast<double>(speed_num) / speed_den / in.media.codec->sample_rate;
+        in.seconds_per_read_frame =
+            static_cast<double>(speed_num) / static_cast<double>(speed_den) / in.media.codec->sample_rate;
     in.seconds_per_made_frame = static_cast<double>(rate.denominator) / rate.numerator;
     AVCodecContext* c = in.media.codec;
     AVChannelLayout from;

@@ -28,6 +28,11 @@ struct AdpcmCase {
     std::vector<int> samples;
 };
 
+void PrintTo(const AdpcmCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class AdpcmExample : public ::testing::TestWithParam<AdpcmCase> {};
 
 TEST_P(AdpcmExample, DecodesToTheGivenSamples)

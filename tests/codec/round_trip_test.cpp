@@ -30,6 +30,11 @@ struct PictureCase {
     double luma_db, chroma_db;
 };
 
+void PrintTo(const PictureCase& c, std::ostream* os)
+{
+    *os << "scale_" << c.scale;
+}
+
 class PictureRoundTrip : public ::testing::TestWithParam<PictureCase> {};
 
 TEST_P(PictureRoundTrip, DecodesCloseToTheOriginal)
@@ -65,7 +70,8 @@ double snr_at(const std::vector<int16_t>& s, double hz, double rate)
     const double w = 2 * acos(-1.0) * hz / rate;
     double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
     for (size_t n = 0; n < s.size(); n++) {
-        const double a = sin(w * n), b = cos(w * n);
+        const double t = w * static_cast<double>(n);
+        const double a = sin(t), b = cos(t);
         ss += a * a;
         cc += b * b;
         sc += a * b;
@@ -76,7 +82,8 @@ double snr_at(const std::vector<int16_t>& s, double hz, double rate)
     const double ka = (ys * cc - yc * sc) / det, kb = (yc * ss - ys * sc) / det;
     double signal = 0, noise = 0;
     for (size_t n = 0; n < s.size(); n++) {
-        const double fit = ka * sin(w * n) + kb * cos(w * n);
+        const double t = w * static_cast<double>(n);
+        const double fit = ka * sin(t) + kb * cos(t);
         signal += fit * fit;
         noise += (s[n] - fit) * (s[n] - fit);
     }

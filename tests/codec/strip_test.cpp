@@ -177,6 +177,11 @@ struct RescaleCase {
     int mb0_y, mb0_u, mb0_v, rest_y;
 };
 
+void PrintTo(const RescaleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class RescaleExample : public ::testing::TestWithParam<RescaleCase> {};
 
 TEST_P(RescaleExample, ChromaDcFollowsTheRule)
@@ -282,6 +287,11 @@ struct RunCase {
     std::string codes;  // MB 0's first block after its DC
     int natural;        // where the +5 lands (natural index)
 };
+
+void PrintTo(const RunCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ZeroRuns : public ::testing::TestWithParam<RunCase> {};
 

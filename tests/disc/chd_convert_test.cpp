@@ -18,10 +18,20 @@ struct MovieCase {
     bool ends_at_leadout;           // the movie's last sector is the disc's last, in its last hunk
 };
 
+void PrintTo(const MovieCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 struct CodecCase {
     const char* name;
     std::vector<std::string> chdman;
 };
+
+void PrintTo(const CodecCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const MovieCase MOVIES[] = {
     {"mono", {"--tail-audio=100", "--movie=frames=40"}, false},

@@ -44,6 +44,11 @@ struct DamageCase {
     bool chdman_sees_it = true;  // chdman verify fails too (it checks nothing in an uncompressed CHD)
 };
 
+void PrintTo(const DamageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 // On the disc below, track 1 is 300 frames (a multiple of 4) and the data
 // track's pregap is stored, so sector numbers are CHD frame numbers.
 std::string flip_inside_hunk(Chd* chd, int32_t block)

@@ -60,6 +60,11 @@ struct ShapeCase {
     const char* sheet = nullptr;      // a cue sheet of its own for the maker's BIN
 };
 
+void PrintTo(const ShapeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ChdSectors : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(ChdSectors, ReadAsTheirCueSheet)

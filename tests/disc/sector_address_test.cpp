@@ -28,6 +28,11 @@ struct RawSource {
     const char* image;   // what tammix is given
 };
 
+void PrintTo(const RawSource& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const RawSource SOURCES[] = {
     {"cue_mode1", CUE, 1, "cue", "disc.bin", "disc.cue"},
     {"cue_mode2", CUE, 2, "cue", "disc.bin", "disc.cue"},
@@ -77,6 +82,11 @@ struct AddressCase {
     int misplaced;  // the sector after the movie's first that is refused, -1 when the run completes
     int unsealed;   // sectors the note counts: those read before the run ends
 };
+
+void PrintTo(const AddressCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const AddressCase CASES[] = {
     {"copied_over_next", [](std::vector<unsigned char>& f, int32_t b) { copy_over_next(f, b + 2); }, 3, 0},

@@ -94,6 +94,11 @@ struct MendCase {
     int mended;  // bytes mended, or -1: the sector cannot be mended
 };
 
+void PrintTo(const MendCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 // Byte (row, column) of the 24 rows of 86 (rows 24 and 25 are P) from
 // byte 12 on. Q diagonal q holds (q/2 + j mod 26, 2j + q%2) for j = 0..42,
 // so (2, 4), (15, 4), (2, 30) and (15, 30) leave two errors in each of

@@ -23,6 +23,11 @@ struct Source {
     std::vector<std::string> chdman;  // for a CHD: how chdman makes it from the spoiled cue sheet
 };
 
+void PrintTo(const Source& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const Source SOURCES[] = {
     {"bin", "cue", "disc.bin", "disc.cue", {}},
     {"clonecd", "ccd", "disc.img", "disc.ccd", {}},
@@ -46,6 +51,11 @@ struct DamageCase {
     Outcome outcome;
     const char* reason;  // of an unreadable sector
 };
+
+void PrintTo(const DamageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 // Byte (row, column) of the parity's 24 rows of 86 from byte 12 on. The
 // four corners below leave two errors in each of two P columns and two Q

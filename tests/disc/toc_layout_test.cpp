@@ -109,6 +109,11 @@ struct TocCase {
     const char* probe;   // "LSN:TAG:K": sector LSN reads as sector K of file TAG; "" for none
 };
 
+void PrintTo(const TocCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const TocCase CASES[] = {
     {"mode1_whole_file", "CD_ROM\nTRACK MODE1\nDATAFILE \"d.bin\"\n", READ, "", "7:d:7"},
     {"datafile_msf_is_a_length", "CD_ROM\nTRACK MODE1\nDATAFILE \"d.bin\" 00:00:10\n", READ, "", "9:d:9"},

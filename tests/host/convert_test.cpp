@@ -17,6 +17,11 @@ struct ConvertCase {
     uint8_t sound_mode;
 };
 
+void PrintTo(const ConvertCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Convert : public ::testing::TestWithParam<ConvertCase> {};
 
 std::string disc_line(const std::string& out)

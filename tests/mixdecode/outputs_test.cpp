@@ -27,6 +27,11 @@ struct SheetCase {
     int columns, rows;
 };
 
+void PrintTo(const SheetCase& c, std::ostream* os)
+{
+    *os << "frames_" << c.first << "_to_" << c.last;
+}
+
 class SheetLayout : public ::testing::TestWithParam<SheetCase> {};
 
 TEST_P(SheetLayout, AtMostSixtyCellsSixToARow)
@@ -52,7 +57,8 @@ TEST_P(SheetLayout, AtMostSixtyCellsSixToARow)
 INSTANTIATE_TEST_SUITE_P(Lengths, SheetLayout,
                          ::testing::Values(SheetCase{1, 1, 1, 1, 1}, SheetCase{1, 4, 1, 4, 1},
                                            SheetCase{1, 60, 1, 6, 10}, SheetCase{1, 61, 2, 6, 6},
-                                           SheetCase{1, 3000, 50, 6, 10}, SheetCase{100, 219, 2, 6, 10}));
+                                           SheetCase{1, 3000, 50, 6, 10}, SheetCase{100, 219, 2, 6, 10}),
+                         ::testing::PrintToStringParamName());
 
 TEST(Colour, FullRangeBt601)
 {

@@ -32,6 +32,11 @@ struct Movie {
     int fps;
 };
 
+void PrintTo(const Movie& c, std::ostream* os)
+{
+    *os << c.sound;
+}
+
 // Makes OUT.MIX in folder from a test movie through tammix.
 void make_mix(const TempFolder& folder, const Movie& m, std::vector<std::string> extra = {})
 {
@@ -109,7 +114,7 @@ double luma_psnr(const std::vector<uint8_t>& y4m, size_t header, int frame, int 
     for (size_t i = 0; i < luma; i++) {
         sum += (y[i] - original.y[i]) * (y[i] - original.y[i]);
     }
-    return 10 * log10(255.0 * 255.0 / (sum / luma));
+    return 10 * log10(255.0 * 255.0 / (sum / static_cast<double>(luma)));
 }
 
 class WholeMovie : public ::testing::TestWithParam<Movie> {};
@@ -361,6 +366,11 @@ struct DamageCase {
     int grey_first, grey_lines;  // the lines left grey
 };
 
+void PrintTo(const DamageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Damage : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(Damage, IsReportedAndDecodingGoesOn)
@@ -451,6 +461,11 @@ struct UsageCase {
     const char* message;
 };
 
+void PrintTo(const UsageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Usage : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(Usage, IsRefusedWithOneLine)
@@ -511,6 +526,11 @@ struct LengthCase {
     const char* note;                       // what mixdecode says, or ""
     int agreeing_fps;
 };
+
+void PrintTo(const LengthCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Lengths : public ::testing::TestWithParam<LengthCase> {};
 
@@ -661,6 +681,21 @@ TEST(Program, AFailedRunLeavesNoOutputCutShort)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "mixdecode: out.y4m: cannot write: File too large\n");
     EXPECT_EQ(list_folder(folder.path()), (std::vector<std::string>{"OUT.MIX", "movie.iso"}));
+}
+
+// The sheet is finished last: when only it cannot be written, the other
+// outputs are whole and stay.
+TEST(Program, ASheetThatCannotBeWrittenLeavesTheOthersWhole)
+{
+    TempFolder folder;
+    make_mix(folder, Movie{8, 15, "stereo", 1052, 11, 15});
+    ProcessResult whole = decode(folder, {"--wav=whole.wav", "--y4m=whole.y4m", "OUT.MIX"});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    ProcessResult run = decode(folder, {"--wav=out.wav", "--y4m=out.y4m", "--sheet=absent/sheet.png", "OUT.MIX"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "mixdecode: absent/sheet.png: cannot write: No such file or directory\n");
+    EXPECT_EQ(read_file(folder / "out.y4m"), read_file(folder / "whole.y4m"));
+    EXPECT_EQ(read_file(folder / "out.wav"), read_file(folder / "whole.wav"));
 }
 
 // Only a file on disk is decoded: it is read twice and by offsets. A

@@ -29,6 +29,11 @@ struct Original {
     int code;           // tammix's sampling-rate code
 };
 
+void PrintTo(const Original& c, std::ostream* os)
+{
+    *os << c.sound;
+}
+
 // ORIG.MIX in folder from a test movie through tammix, at 30 fps.
 void make_original(const TempFolder& folder, const Original& o)
 {
@@ -243,6 +248,11 @@ struct LimitCase {
     std::vector<std::string> options;
 };
 
+void PrintTo(const LimitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Limits : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(Limits, HoldForEveryFrameAndTheBindingOneIsUsed)
@@ -303,6 +313,11 @@ struct InputCase {
     const char* input;                // what mixencode is given
     bool sound;
 };
+
+void PrintTo(const InputCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Inputs : public ::testing::TestWithParam<InputCase> {};
 

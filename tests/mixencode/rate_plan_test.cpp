@@ -57,6 +57,11 @@ struct PlanCase {
     uint64_t window;  // bytes of any 30 frames, 0: none
 };
 
+void PrintTo(const PlanCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Plans : public ::testing::TestWithParam<PlanCase> {};
 
 TEST_P(Plans, KeepEveryLimitAndUseTheBindingOne)

@@ -36,6 +36,11 @@ struct ChunkCase {
     unsigned fps;
 };
 
+void PrintTo(const ChunkCase& c, std::ostream* os)
+{
+    *os << "code_" << c.code << (c.stereo ? "_stereo_" : "_mono_") << c.fps << "_fps";
+}
+
 class Chunks : public ::testing::TestWithParam<ChunkCase> {};
 
 TEST_P(Chunks, TrackTheFrameTimesToTheSample)
@@ -61,7 +66,29 @@ TEST_P(Chunks, TrackTheFrameTimesToTheSample)
 
 INSTANTIATE_TEST_SUITE_P(Modes, Chunks,
                          ::testing::Values(ChunkCase{1, false, 15}, ChunkCase{2, true, 15}, ChunkCase{3, false, 30},
-                                           ChunkCase{3, true, 30}, ChunkCase{4, false, 24}, ChunkCase{4, true, 60}));
+                                           ChunkCase{3, true, 30}, ChunkCase{4, false, 24}, ChunkCase{4, true, 60}),
+                         ::testing::PrintToStringParamName());
+
+// The count is the nearest unit of frames x N / (D x fps), worked out in
+// 64 bits by parts; where the product itself fits in 64 bits it must be
+// that of the plain formula.
+TEST(SoundChunks, CountIsThePlainFormulasWhereThatFits)
+{
+    for (unsigned code = ADPCM_RATE_CODE_FIRST; code <= ADPCM_RATE_CODE_LAST; code++) {
+        for (bool stereo : {false, true}) {
+            for (unsigned fps : {1u, 15u, 30u, 255u}) {
+                const SoundLayout l = layout(code, stereo, fps);
+                const uint64_t unit = stereo ? 4 : 2;
+                const uint64_t d = static_cast<uint64_t>(l.rate.denominator) * fps * unit;
+                for (uint64_t frames = 0; frames < (1ull << 31); frames = frames * 3 + 7) {
+                    const uint64_t plain = (2 * frames * l.rate.numerator + d) / (2 * d) * unit;
+                    ASSERT_EQ(sound_samples_through(l, frames), plain)
+                        << "code " << code << (stereo ? " stereo" : " mono") << " fps " << fps << " frames " << frames;
+                }
+            }
+        }
+    }
+}
 
 TEST(SoundChunks, NoSoundIsNoBytes)
 {

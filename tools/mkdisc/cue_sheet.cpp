@@ -13,14 +13,16 @@ std::string msf(int64_t sectors)
 
 namespace {
 
+// The track modes as the disc library's sector formats name them, the
+// names its cue reader takes.
 const char* mode_name(DataMode mode)
 {
     switch (mode) {
-    case DataMode::mode1_2352: return "MODE1/2352";
-    case DataMode::mode1_2048: return "MODE1/2048";
-    case DataMode::mode2_form1: return "MODE2/2352";
+    case DataMode::mode1_2352: return SECTOR_MODE1_2352.name;
+    case DataMode::mode1_2048: return SECTOR_MODE1_2048.name;
+    case DataMode::mode2_form1: return SECTOR_MODE2_2352.name;
     }
-    return "MODE1/2352";
+    return SECTOR_MODE1_2352.name;
 }
 
 std::string file_line(const std::string& name)
@@ -61,7 +63,7 @@ std::string cue_sheet_text(const DiscLayout& layout, DataMode mode, bool split,
         char head[32];
         std::snprintf(head, sizeof head, "  TRACK %02d ", t.number);
         text += head;
-        text += t.audio ? "AUDIO" : mode_name(mode);
+        text += t.audio ? SECTOR_AUDIO.name : mode_name(mode);
         text += "\n";
         int64_t index01 = split ? 0 : t.start - unstored;
         if (t.pregap > 0 && !t.pregap_stored) {

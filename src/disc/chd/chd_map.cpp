@@ -6,6 +6,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "base/bit_reader.h"
 #include "disc/checked_math.h"
 
 namespace {
@@ -24,32 +25,6 @@ enum {
     PARENT_NEXT = 13
 };
 
-// Bits taken most significant first; past the end they read as zeros,
-// and `overrun` tells whether more were taken than there are.
-struct BitReader {
-    const uint8_t* data;
-    size_t size;
-    uint64_t bit = 0;
-
-    uint32_t peek(int count) const
-    {
-        uint32_t v = 0;
-        for (int i = 0; i < count; i++) {
-            const uint64_t at = bit + static_cast<uint64_t>(i);
-            const uint32_t b = at / 8 < size ? (data[at / 8] >> (7 - at % 8)) & 1 : 0;
-            v = v << 1 | b;
-        }
-        return v;
-    }
-    uint32_t take(int count)
-    {
-        const uint32_t v = peek(count);
-        bit += static_cast<uint64_t>(count);
-        return v;
-    }
-    bool overrun() const { return bit > static_cast<uint64_t>(size) * 8; }
-};
-
 // The map's Huffman code: a table of code lengths, run-length coded, and
 // its canonical codes (the longest codes take the smallest values), looked
 // up by the next MAX_CODE_BITS bits.
@@ -63,17 +38,17 @@ bool read_type_code(BitReader* in, TypeCode* code, std::string* why)
     uint8_t length[SYMBOLS] = {0};
     int n = 0;
     while (n < SYMBOLS) {
-        uint32_t field = in->take(LENGTH_FIELD_BITS);
+        uint32_t field = bit_reader_take(*in, LENGTH_FIELD_BITS);
         if (field != 1) {
             length[n++] = static_cast<uint8_t>(field);
             continue;
         }
-        field = in->take(LENGTH_FIELD_BITS);
+        field = bit_reader_take(*in, LENGTH_FIELD_BITS);
         if (field == 1) {
             length[n++] = 1;
             continue;
         }
-        const int run = static_cast<int>(in->take(LENGTH_FIELD_BITS)) + 3;
+        const int run = static_cast<int>(bit_reader_take(*in, LENGTH_FIELD_BITS)) + 3;
         if (n + run > SYMBOLS) {
             *why = "its map's code table runs past the last symbol";
             return false;
@@ -123,12 +98,12 @@ bool read_type_code(BitReader* in, TypeCode* code, std::string* why)
 
 bool read_symbol(BitReader* in, const TypeCode& code, int* symbol, std::string* why)
 {
-    const uint32_t next = in->peek(MAX_CODE_BITS);
+    const uint32_t next = bit_reader_peek(*in, MAX_CODE_BITS);
     if (code.bits[next] == 0) {
         *why = "its map holds a bit pattern its code does not have";
         return false;
     }
-    in->take(code.bits[next]);
+    bit_reader_take(*in, code.bits[next]);
     *symbol = code.symbol[next];
     return true;
 }
@@ -250,7 +225,8 @@ bool decode_chd_map(const uint8_t* map, size_t size, const ChdHeader& header, st
         *why = "its hunk map's field widths are not possible";
         return false;
     }
-    BitReader in = {map + MAP_HEADER_SIZE, static_cast<size_t>(stream_bytes)};
+    BitReader in;
+    bit_reader_start(in, map + MAP_HEADER_SIZE, static_cast<size_t>(stream_bytes), 0, false);
     TypeCode code;
     std::vector<uint8_t> types;
     if (!read_type_code(&in, &code, why) || !read_types(&in, code, header.hunk_count, &types, why)) {
@@ -271,9 +247,9 @@ bool decode_chd_map(const uint8_t* map, size_t size, const ChdHeader& header, st
         case CHD_HUNK_RAW:
             // A stored hunk: its length (a raw one is a whole hunk), its CRC.
             e.type = types[i];
-            e.length = types[i] == CHD_HUNK_RAW ? header.hunk_bytes : in.take(length_bits);
+            e.length = types[i] == CHD_HUNK_RAW ? header.hunk_bytes : bit_reader_take(in, length_bits);
             e.offset = static_cast<uint64_t>(cur);
-            e.crc = static_cast<uint16_t>(in.take(16));
+            e.crc = static_cast<uint16_t>(bit_reader_take(in, 16));
             e.checked = true;
             if (!checked_add(cur, e.length, &cur)) {
                 *why = "its map places " + hunk_name(i) + " past any file";
@@ -282,11 +258,11 @@ bool decode_chd_map(const uint8_t* map, size_t size, const ChdHeader& header, st
             break;
         case CHD_HUNK_SELF:
             e.type = CHD_HUNK_SELF;
-            e.offset = last_self = in.take(self_bits);
+            e.offset = last_self = bit_reader_take(in, self_bits);
             break;
         case CHD_HUNK_PARENT:
             e.type = CHD_HUNK_PARENT;
-            e.offset = last_parent = in.take(parent_bits);
+            e.offset = last_parent = bit_reader_take(in, parent_bits);
             break;
         case SELF_SAME:
             e.type = CHD_HUNK_SELF;
@@ -311,7 +287,8 @@ bool decode_chd_map(const uint8_t* map, size_t size, const ChdHeader& header, st
         default: *why = "its map gives " + hunk_name(i) + " the unknown type " + std::to_string(types[i]); return false;
         }
     }
-    if (in.overrun()) {
+    // Past the end the reader gives zeros: the map must not need them.
+    if (bit_reader_consumed(in) > in.end) {
         *why = "its hunk map is cut short";
         return false;
     }
