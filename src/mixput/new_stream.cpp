@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -14,19 +15,52 @@ namespace {
 // The largest chunk a record's 16-bit size can give.
 constexpr size_t MAX_CHUNK = 0xFFFF;
 
+// How much of the file one read brings in: many frames' pieces.
+constexpr size_t AHEAD_BYTES = 256 * 1024;
+
 std::string read_failure(const std::string& path)
 {
     return path + ": cannot read: " + strerror(errno != 0 ? errno : EIO);
 }
 
-// Where the pieces of a stereo frame come from in its chunk: channel 1 is
-// bytes 0 and 1 of every 4-byte group, channel 2 bytes 2 and 3.
+// Where the pieces of a stereo frame come from in its chunk of a bytes, a
+// multiple of 4: channel 1 is bytes 0 and 1 of every 4-byte group,
+// channel 2 bytes 2 and 3.
 void join_halves(const uint8_t* one, const uint8_t* two, uint32_t a, uint8_t* chunk)
 {
-    for (uint32_t j = 0; j < a; j++) {
-        const uint32_t k = 2 * (j / 4) + j % 2;
-        chunk[j] = j % 4 < 2 ? one[k] : two[k];
+    for (uint32_t j = 0; j < a; j += 4, one += 2, two += 2) {
+        memcpy(chunk + j, one, 2);
+        memcpy(chunk + j + 2, two, 2);
     }
+}
+
+// Reads size bytes at offset into out, from the block read last or from a
+// new block read there. False, with errno set (0 when the file ends
+// first), when it cannot.
+bool read_piece(NewStream* s, uint64_t offset, uint32_t size, uint8_t* out)
+{
+    if (offset < s->ahead_offset || offset + size > s->ahead_offset + s->ahead_bytes) {
+        s->ahead.resize(AHEAD_BYTES);
+        s->ahead_offset = offset;
+        s->ahead_bytes = 0;
+        while (s->ahead_bytes < size) {
+            const ssize_t got = pread(s->file.pieces.fd, s->ahead.data() + s->ahead_bytes, AHEAD_BYTES - s->ahead_bytes,
+                                      static_cast<off_t>(offset + s->ahead_bytes));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                if (got == 0) {
+                    errno = 0;
+                }
+                s->ahead_bytes = 0;
+                return false;
+            }
+            s->ahead_bytes += static_cast<size_t>(got);
+        }
+    }
+    memcpy(out, s->ahead.data() + (offset - s->ahead_offset), size);
+    return true;
 }
 
 }  // namespace
@@ -78,11 +112,10 @@ bool new_stream_next_frame(NewStream* s, NewFrame* frame, std::string* why)
         return false;
     }
     frame->video.resize(at.video_size);
-    bool ok = mix_pieces_read(s->file.pieces, at.video_offset, at.video_size, frame->video.data());
+    bool ok = read_piece(s, at.video_offset, at.video_size, frame->video.data());
     for (int channel = 0; channel < 2 && ok; channel++) {
         frame->sound[channel].resize(at.sound_size[channel]);
-        ok = mix_pieces_read(s->file.pieces, at.sound_offset[channel], at.sound_size[channel],
-                             frame->sound[channel].data());
+        ok = read_piece(s, at.sound_offset[channel], at.sound_size[channel], frame->sound[channel].data());
     }
     if (!ok) {
         *why = read_failure(s->path);
@@ -156,7 +189,15 @@ bool new_stream_take(NewStream* s, uint8_t* out, size_t n, std::string* why)
                 return false;
             }
             s->records_made++;
-            join_sound(frame, s->stereo, &chunk, why);  // checked when the stream was opened
+            // The pieces were checked when the stream was opened: they are
+            // only joined here.
+            if (s->stereo) {
+                chunk.resize(2 * frame.sound[0].size());
+                join_halves(frame.sound[0].data(), frame.sound[1].data(), static_cast<uint32_t>(chunk.size()),
+                            chunk.data());
+            } else {
+                chunk.swap(frame.sound[0]);
+            }
             FrameSizes sizes = {static_cast<uint16_t>(frame.video.size()), static_cast<uint16_t>(chunk.size())};
             s->record.resize(frame_record_bytes(sizes));
             put_frame_header(s->record.data(), sizes);

@@ -24,6 +24,11 @@ struct NewStream {
     std::vector<uint8_t> record;
     size_t record_taken = 0;
     uint32_t records_made = 0;
+    // The pieces lie in the file in the order they are read: they are read
+    // a large block at a time, not one call each.
+    std::vector<uint8_t> ahead;
+    uint64_t ahead_offset = 0;
+    size_t ahead_bytes = 0;
 };
 
 // Opens the MIX file at path, checks it as mixinfo does, and goes over
