@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include "core/movie/frame_record.h"
-#include "mix/mix_writer.h"
 
 namespace {
 
@@ -63,18 +62,20 @@ bool read_piece(NewStream* s, uint64_t offset, uint32_t size, uint8_t* out)
     return true;
 }
 
-}  // namespace
-
-bool join_sound(const NewFrame& frame, bool stereo, std::vector<uint8_t>* chunk, std::string* why)
+// The audio chunk's size for a frame's sound pieces. False, with *why,
+// when no chunk the converter splits gives them: its pieces must be of one
+// even size, and join into whole 4-byte groups (the converter's split of
+// the joined chunk gives them back, as the read-back checks).
+bool chunk_size(const MixFrame& frame, bool stereo, size_t* chunk, std::string* why)
 {
     if (!stereo) {
-        *chunk = frame.sound[0];
+        *chunk = frame.sound_size[0];
         return true;
     }
-    const size_t half = frame.sound[0].size();
-    if (frame.sound[1].size() != half) {
+    const size_t half = frame.sound_size[0];
+    if (frame.sound_size[1] != half) {
         *why = "its two sound pieces differ in size (" + std::to_string(half) + " and " +
-               std::to_string(frame.sound[1].size()) + " bytes)";
+               std::to_string(frame.sound_size[1]) + " bytes)";
         return false;
     }
     // A chunk of whole 4-byte groups gives each channel whole 2-byte
@@ -89,20 +90,11 @@ bool join_sound(const NewFrame& frame, bool stereo, std::vector<uint8_t>* chunk,
         *why = "its sound pieces make a chunk of " + std::to_string(2 * half) + " bytes, more than a frame holds";
         return false;
     }
-    const uint32_t a = static_cast<uint32_t>(2 * half);
-    chunk->resize(a);
-    join_halves(frame.sound[0].data(), frame.sound[1].data(), a, chunk->data());
-    // The converter's own split must give the pieces back.
-    std::vector<uint8_t> again(half);
-    for (int channel = 0; channel < 2; channel++) {
-        split_stereo_chunk(chunk->data(), a, static_cast<uint8_t>(2 * channel), again.data());
-        if (again != frame.sound[channel]) {
-            *why = "its two sound pieces are no chunk the converter splits into them";
-            return false;
-        }
-    }
+    *chunk = 2 * half;
     return true;
 }
+
+}  // namespace
 
 bool new_stream_next_frame(NewStream* s, NewFrame* frame, std::string* why)
 {
@@ -137,24 +129,26 @@ bool new_stream_open(NewStream* s, const std::string& path, std::string* why)
     s->frames = static_cast<uint32_t>(s->file.report.frames);
     s->bytes = 0;
     s->audio_bytes = 0;
-    NewFrame frame;
-    std::vector<uint8_t> chunk;
+    // The index alone tells whether every frame makes a record.
     for (uint32_t i = 0; i < s->frames; i++) {
-        std::string reason;
-        if (!new_stream_next_frame(s, &frame, why)) {
+        MixFrame at;
+        if (!mix_pieces_next(s->file.pieces, at)) {
+            *why = errno != 0 ? read_failure(path) : path + ": its index ends early";
             return false;
         }
-        if (!join_sound(frame, s->stereo, &chunk, &reason)) {
+        std::string reason;
+        size_t chunk = 0;
+        if (!chunk_size(at, s->stereo, &chunk, &reason)) {
             *why = path + ": frame " + std::to_string(i + 1) + ": " + reason;
             return false;
         }
-        if (chunk.size() > MAX_CHUNK) {
-            *why = path + ": frame " + std::to_string(i + 1) + ": its sound of " + std::to_string(chunk.size()) +
+        if (chunk > MAX_CHUNK) {
+            *why = path + ": frame " + std::to_string(i + 1) + ": its sound of " + std::to_string(chunk) +
                    " bytes is more than a frame holds";
             return false;
         }
-        s->bytes += FRAME_HEADER_SIZE + frame.video.size() + chunk.size();
-        s->audio_bytes += chunk.size();
+        s->bytes += FRAME_HEADER_SIZE + at.video_size + chunk;
+        s->audio_bytes += chunk;
     }
     new_stream_rewind(s);
     return true;
