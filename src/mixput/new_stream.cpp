@@ -38,6 +38,9 @@ void join_halves(const uint8_t* one, const uint8_t* two, uint32_t a, uint8_t* ch
 // first), when it cannot.
 bool read_piece(NewStream* s, uint64_t offset, uint32_t size, uint8_t* out)
 {
+    if (size == 0) {
+        return true;  // an empty piece (out may be no buffer at all)
+    }
     if (offset < s->ahead_offset || offset + size > s->ahead_offset + s->ahead_bytes) {
         s->ahead.resize(AHEAD_BYTES);
         s->ahead_offset = offset;

@@ -11,6 +11,7 @@
 
 #include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -349,10 +350,16 @@ TEST(KernelCopy, RefusedOrFailingHalfWayGivesTheSameCopy)
         {"failing inside the first sector", EIO, 1000},
         {"failing inside the tail's sectors", ENOSPC, 300 * 2352 + 5000},
     };
+    // A sanitized program would object to a library loaded before its
+    // runtime.
+    const char* sanitizer = getenv("ASAN_OPTIONS");
+    const std::string asan_options = std::string(sanitizer != nullptr ? sanitizer : "") +
+                                     (sanitizer != nullptr && *sanitizer != '\0' ? ":" : "") +
+                                     "verify_asan_link_order=0";
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         ProcessResult put =
-            run_process({"/usr/bin/env", std::string("LD_PRELOAD=") + REFUSE_COPY_SHIM,
+            run_process({"/usr/bin/env", std::string("LD_PRELOAD=") + REFUSE_COPY_SHIM, "ASAN_OPTIONS=" + asan_options,
                          "REFUSE_COPY_ERRNO=" + std::to_string(k.error), "REFUSE_COPY_AFTER=" + std::to_string(k.after),
                          MIXPUT_BIN, "--force", "--cdrom=disc.cue", "out.cue", movie},
                         folder.path());
