@@ -61,6 +61,20 @@ public:
     // in out. False, with *why, when they cannot be read, and for a source
     // that does not hand out its sectors so (see why_not_stored).
     virtual bool read_stored(int32_t lsn, int32_t count, uint8_t* out, std::string* why);
+    // Where the bytes read_stored hands out for `count` sectors from lsn
+    // stand, unchanged, in one of the image's open files: its descriptor
+    // and the offset of the first byte, for copying them without passing
+    // them through the program. False where they are no plain run of a
+    // file's bytes (a compressed image, audio whose bytes are swapped, a
+    // drive); read_stored then hands them out.
+    virtual bool stored_in_file(int32_t lsn, int32_t count, int* fd, int64_t* offset) const
+    {
+        (void)lsn;
+        (void)count;
+        (void)fd;
+        (void)offset;
+        return false;
+    }
     // "" when read_stored hands out every sector the layout places in a
     // file; otherwise why it does not (a drive, an NRG image).
     virtual std::string why_not_stored() const { return ""; }

@@ -96,6 +96,22 @@ public:
         return true;
     }
 
+    bool stored_in_file(int32_t lsn, int32_t count, int* fd, int64_t* offset) const override
+    {
+        const LaidExtent* extent = find_extent(disc, lsn);
+        if (extent == nullptr || extent->file < 0 || count > extent->count - (lsn - extent->first)) {
+            return false;
+        }
+        const SectorFormat& format = *disc.tracks[extent->track].format;
+        const ImageFile& file = disc.files[extent->file];
+        if (file.big_endian_audio && !sector_is_data(format)) {
+            return false;
+        }
+        *fd = fds[extent->file];
+        *offset = file.data_start + extent->byte_offset + static_cast<int64_t>(lsn - extent->first) * format.size;
+        return true;
+    }
+
     // The INDEX 01 sector of every data track must be what the track's
     // format says; otherwise the image is not what its sheet or its size
     // claims, and nothing of it is read. Its EDC is left to the read of

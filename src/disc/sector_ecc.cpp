@@ -11,9 +11,13 @@ enum { COVERED_FROM = 12, HEADER = 4, P_PARITY = 2076 - COVERED_FROM, Q_PARITY =
 
 // Each parity pair (a, b) over bytes x_0 .. x_{n-1} has b + a = the sum S
 // of the bytes and a * 3 = S plus 2^2 times H, H = the bytes' sum by
-// Horner's rule, x_j times 2^(n-1-j). Horner's rule runs on eight pairs at
-// once, a byte of a 64-bit word each.
-enum { P_PAIRS = 86, P_BYTES = 24, Q_PAIRS = 52, Q_BYTES = 43, LANES = 8 };
+// Horner's rule, x_j times 2^(n-1-j). Horner's rule runs on sixteen pairs
+// at once, a byte of a vector each (the compiler's vectors: SSE2 on x86,
+// NEON on ARM, plain words elsewhere).
+enum { P_PAIRS = 86, P_BYTES = 24, Q_PAIRS = 52, Q_BYTES = 43, LANES = 16 };
+
+typedef uint8_t Lanes __attribute__((vector_size(LANES)));
+typedef int8_t SignedLanes __attribute__((vector_size(LANES)));
 
 constexpr uint8_t twice(unsigned x)
 {
@@ -46,80 +50,134 @@ const Field& field()
 }
 
 // Each byte of v times 2.
-uint64_t times2(uint64_t v)
+inline Lanes times2(Lanes v)
 {
-    const uint64_t high = (v >> 7) & 0x0101010101010101ULL;
-    return ((v & 0x7F7F7F7F7F7F7F7FULL) << 1) ^ (high * 0x1D);
+    const Lanes high = reinterpret_cast<Lanes>(reinterpret_cast<SignedLanes>(v) < 0);
+    return (v + v) ^ (high & 0x1D);
 }
 
-uint64_t load(const uint8_t* p)
+inline Lanes load(const uint8_t* p)
 {
-    uint64_t v;
+    Lanes v;
     memcpy(&v, p, sizeof v);
     return v;
 }
 
-// Pairs `first` .. `first` + 7 from their Horner sums and byte sums: a at
-// a_out[i], b at b_out[i], for the `count` of them that exist.
-void store_pairs(uint64_t horner, uint64_t sum, int count, uint8_t* a_out, uint8_t* b_out)
+// The pairs of sixteen codewords from their Horner sums and byte sums:
+// lane i's at a[i] and b[i].
+void make_pairs(Lanes horner, Lanes sum, uint8_t* a, uint8_t* b)
 {
     const Field& f = field();
-    uint8_t t[LANES];
-    uint8_t s[LANES];
-    const uint64_t three_a = times2(times2(horner)) ^ sum;
-    memcpy(t, &three_a, sizeof t);
-    memcpy(s, &sum, sizeof s);
-    for (int i = 0; i < count; i++) {
-        const uint8_t a = f.by3[t[i]];
-        a_out[i] = a;
-        b_out[i] = static_cast<uint8_t>(s[i] ^ a);
+    const Lanes three_a = times2(times2(horner)) ^ sum;
+    for (int i = 0; i < LANES; i++) {
+        a[i] = f.by3[three_a[i]];
+        b[i] = static_cast<uint8_t>(sum[i] ^ a[i]);
     }
 }
 
-// P pair m: column m of 24 rows of 86 bytes; eight columns are eight
-// neighbouring bytes of each row. The last word reaches two bytes past the
-// columns, still inside the region, and its two extra lanes are dropped.
+// P pair m: column m of 24 rows of 86 bytes; sixteen columns are sixteen
+// neighbouring bytes of each row, and the six vectors of a row go side by
+// side, each its own chain of steps. The last vector reaches ten bytes
+// past the columns, still inside the region, and its extra lanes are
+// dropped.
 void p_parity(const uint8_t* region, uint8_t* parity)
 {
-    for (int m = 0; m < P_PAIRS; m += LANES) {
-        uint64_t horner = 0, sum = 0;
-        for (int j = 0; j < P_BYTES; j++) {
-            const uint64_t x = load(region + m + P_PAIRS * j);
-            horner = times2(horner) ^ x;
-            sum ^= x;
+    enum { VECTORS = (P_PAIRS + LANES - 1) / LANES };
+    Lanes horner[VECTORS] = {}, sum[VECTORS] = {};
+    for (int j = 0; j < P_BYTES; j++) {
+#pragma GCC unroll 8
+        for (int v = 0; v < VECTORS; v++) {
+            const Lanes x = load(region + LANES * v + P_PAIRS * j);
+            horner[v] = times2(horner[v]) ^ x;
+            sum[v] ^= x;
         }
+    }
+    for (int v = 0; v < VECTORS; v++) {
+        uint8_t a[LANES], b[LANES];
+        make_pairs(horner[v], sum[v], a, b);
+        const int m = LANES * v;
         const int count = P_PAIRS - m < LANES ? P_PAIRS - m : LANES;
-        store_pairs(horner, sum, count, parity + m, parity + P_PAIRS + m);
+        memcpy(parity + m, a, count);
+        memcpy(parity + P_PAIRS + m, b, count);
     }
 }
 
-// Q pair q: a diagonal of 43 bytes through the region with P in place; the
-// j-th bytes of pairs 2k and 2k+1 are neighbours, at 86k + 88j (mod 2236),
-// gathered into one row per j.
-void q_parity(const uint8_t* region, uint8_t* parity)
+// Q pair q: a diagonal of 43 bytes through the region with P in place.
+// Taken two bytes at a time, the region is 26 rows of 43 words, and word
+// i of diagonal k (pairs 2k and 2k+1) is word i of row k + i (mod 26),
+// word 43k + 44i (mod 1118) of the region. Eight neighbouring words from
+// word 43k + 44s hold, in word u, word s + u of diagonal k - u: so loads
+// 44 words apart, s from -7 to 42, walk eight diagonals at once, lane u
+// from its word 0 at s = -u to its word 42 at s = 42 - u. Words outside
+// that are other diagonals' and masked out, and a lane past its word 42
+// keeps its Horner sum.
+enum {
+    WORDS = Q_BYTES,
+    ROWS = P_BYTES + 2,
+    ROW_WORDS = P_PAIRS / 2,
+    REGION_WORDS = ROWS * ROW_WORDS,
+    LANE_WORDS = LANES / 2,
+    FIRST_STEP = 1 - LANE_WORDS,
+    STEPS = WORDS - FIRST_STEP,
+    GROUPS = (ROWS + LANE_WORDS - 1) / LANE_WORDS,
+};
+
+// The diagonal in word 0 of each group's vectors: the last group ends at
+// diagonal ROWS - 1, overlapping the one before it.
+constexpr int group_diagonal(int g)
 {
-    enum { WORDS = (Q_PAIRS + LANES - 1) / LANES };
-    uint64_t horner[WORDS] = {}, sum[WORDS] = {};
-    for (int j = 0; j < Q_BYTES; j++) {
-        uint8_t row[WORDS * LANES] = {};
-        int at = 88 * j % COVERED;
-        for (int k = 0; k < Q_PAIRS / 2; k++) {
-            memcpy(row + 2 * k, region + at, 2);
-            at += P_PAIRS;
-            if (at >= COVERED) {
-                at -= COVERED;
+    return g == GROUPS - 1 ? ROWS - 1 : LANE_WORDS * g + LANE_WORDS - 1;
+}
+
+struct QWalk {
+    uint16_t at[STEPS][GROUPS];   // byte offset of each load
+    uint8_t mask[STEPS][LANES];   // 0xFF where a lane's word is its diagonal's
+    uint8_t going[STEPS][LANES];  // 0xFF where a lane has not passed its word 42
+    constexpr QWalk() : at(), mask(), going()
+    {
+        for (int step = 0; step < STEPS; step++) {
+            const int s = step + FIRST_STEP;
+            for (int g = 0; g < GROUPS; g++) {
+                const int word = ROW_WORDS * group_diagonal(g) + (ROW_WORDS + 1) * s + REGION_WORDS;
+                at[step][g] = static_cast<uint16_t>(2 * (word % REGION_WORDS));
+            }
+            for (int u = 0; u < LANE_WORDS; u++) {
+                const bool own = s + u >= 0 && s + u < WORDS;
+                mask[step][2 * u] = mask[step][2 * u + 1] = own ? 0xFF : 0;
+                going[step][2 * u] = going[step][2 * u + 1] = s + u < WORDS ? 0xFF : 0;
             }
         }
-        for (int w = 0; w < WORDS; w++) {
-            const uint64_t x = load(row + LANES * w);
-            horner[w] = times2(horner[w]) ^ x;
-            sum[w] ^= x;
+    }
+};
+
+constexpr QWalk Q_WALK;
+
+void q_parity(const uint8_t* region, uint8_t* parity)
+{
+    // The region once more with its first vector after its end, for the
+    // loads that wrap round.
+    uint8_t ring[COVERED + LANES];
+    memcpy(ring, region, COVERED);
+    memcpy(ring + COVERED, region, LANES);
+    const QWalk& walk = Q_WALK;
+    Lanes horner[GROUPS] = {}, sum[GROUPS] = {};
+    for (int step = 0; step < STEPS; step++) {
+        const Lanes mask = load(walk.mask[step]), going = load(walk.going[step]);
+#pragma GCC unroll 8
+        for (int g = 0; g < GROUPS; g++) {
+            const Lanes x = load(ring + walk.at[step][g]) & mask;
+            horner[g] = ((times2(horner[g]) & going) | (horner[g] & ~going)) ^ x;
+            sum[g] ^= x;
         }
     }
-    for (int w = 0; w < WORDS; w++) {
-        const int q = LANES * w;
-        const int count = Q_PAIRS - q < LANES ? Q_PAIRS - q : LANES;
-        store_pairs(horner[w], sum[w], count, parity + q, parity + Q_PAIRS + q);
+    for (int g = 0; g < GROUPS; g++) {
+        uint8_t a[LANES], b[LANES];
+        make_pairs(horner[g], sum[g], a, b);
+        for (int lane = 0; lane < LANES; lane++) {
+            const int q = 2 * (group_diagonal(g) - lane / 2) + lane % 2;
+            parity[q] = a[lane];
+            parity[Q_PAIRS + q] = b[lane];
+        }
     }
 }
 

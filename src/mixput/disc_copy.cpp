@@ -9,6 +9,9 @@
 
 namespace {
 
+// The most one call copies inside the kernel.
+constexpr size_t MOST_AT_ONCE = size_t{1} << 30;
+
 // Sectors moved by one read and one write: about 600 KB of raw sectors.
 enum { CHUNK_SECTORS = 256, RAW_SIZE = 2352, USER_SIZE = 2048, MODE2_HEADER = 16, MODE_BYTE = 15 };
 
@@ -46,6 +49,56 @@ void put_user_data(uint8_t* sector, const SectorFormat& format, const uint8_t* d
     }
 }
 
+// Copies `count` untouched sectors from lsn to fd's position inside the
+// kernel, without their bytes passing through the program. Answers how
+// many whole sectors it copied, fd's position right after them: all of
+// them, or fewer where the kernel or the file system refuses or a call
+// fails (the caller then moves the rest itself, and meets and tells any
+// failure there). *usable is cleared after a refusal or failure, so that
+// later sectors go the plain way at once.
+int32_t copy_in_kernel(const DiscSource* source, int32_t lsn, int32_t count, size_t sector_size, int fd, bool* usable)
+{
+    int in = -1;
+    int64_t from = 0;
+    if (!source->stored_in_file(lsn, count, &in, &from)) {
+        return 0;
+    }
+    const uint64_t total = static_cast<uint64_t>(count) * sector_size;
+    uint64_t done = 0;
+    loff_t at = static_cast<loff_t>(from);
+    while (done < total) {
+        const uint64_t left = total - done;
+        const size_t ask = left < MOST_AT_ONCE ? static_cast<size_t>(left) : MOST_AT_ONCE;
+        const ssize_t got = copy_file_range(in, &at, fd, nullptr, ask, 0);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            // Refused (another file system, a kernel without it), failed,
+            // or the image ends early: what the plain way says of it.
+            *usable = false;
+            break;
+        }
+        done += static_cast<uint64_t>(got);
+    }
+    // A sector copied in part is copied again whole, the plain way.
+    const uint64_t whole = done - done % sector_size;
+    if (whole != done && lseek(fd, -static_cast<off_t>(done - whole), SEEK_CUR) < 0) {
+        *usable = false;
+        return -1;
+    }
+    return static_cast<int32_t>(whole / sector_size);
+}
+
+// The first sector from lsn on that lies in a place, or `end`.
+int32_t next_place_sector(const std::vector<MoviePlace>& places, size_t next_place, int32_t lsn, int32_t end)
+{
+    if (next_place < places.size() && places[next_place].block < end) {
+        return places[next_place].block > lsn ? places[next_place].block : lsn;
+    }
+    return end;
+}
+
 }  // namespace
 
 std::string why_place_unwritable(const DiscLayout& layout, const MoviePlace& place)
@@ -70,15 +123,34 @@ bool write_disc_copy(DiscSource* source, const OutputPlan& plan, const std::vect
     uint8_t data[USER_SIZE];
     size_t next_place = 0;
     int64_t sectors = 0, bytes = 0;
+    bool kernel_copy = true;
+    int32_t count = 0;
     for (size_t e = 0; e < layout.extents.size(); e++) {
         if (!plan.written[e]) {
             continue;
         }
         const LaidExtent& extent = layout.extents[e];
         const SectorFormat& format = *layout.tracks[extent.track].format;
-        for (int32_t at = extent.first; at < extent.first + extent.count; at += CHUNK_SECTORS) {
-            const int32_t count =
-                extent.first + extent.count - at < CHUNK_SECTORS ? extent.first + extent.count - at : CHUNK_SECTORS;
+        const int32_t end = extent.first + extent.count;
+        for (int32_t at = extent.first; at < end; at += count) {
+            while (next_place < places.size() && at >= places[next_place].block + places[next_place].sectors) {
+                next_place++;
+            }
+            const int32_t untouched = next_place_sector(places, next_place, at, end) - at;
+            if (untouched > 0 && extent.file >= 0 && kernel_copy) {
+                count = copy_in_kernel(source, at, untouched, format.size, fd, &kernel_copy);
+                if (count < 0) {
+                    *why = strerror(errno);
+                    return false;
+                }
+                if (count > 0) {
+                    sectors += count;
+                    bytes += static_cast<int64_t>(count) * format.size;
+                    done(sectors, bytes);
+                    continue;
+                }
+            }
+            count = end - at < CHUNK_SECTORS ? end - at : CHUNK_SECTORS;
             const size_t length = static_cast<size_t>(count) * format.size;
             if (extent.file < 0) {
                 memset(chunk.data(), 0, length);

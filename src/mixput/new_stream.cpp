@@ -3,44 +3,82 @@
 
 #include <errno.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
 
 #include "core/movie/frame_record.h"
-#include "mix/mix_writer.h"
 
 namespace {
 
 // The largest chunk a record's 16-bit size can give.
 constexpr size_t MAX_CHUNK = 0xFFFF;
 
+// How much of the file one read brings in: many frames' pieces.
+constexpr size_t AHEAD_BYTES = 256 * 1024;
+
 std::string read_failure(const std::string& path)
 {
     return path + ": cannot read: " + strerror(errno != 0 ? errno : EIO);
 }
 
-// Where the pieces of a stereo frame come from in its chunk: channel 1 is
-// bytes 0 and 1 of every 4-byte group, channel 2 bytes 2 and 3.
+// Where the pieces of a stereo frame come from in its chunk of a bytes, a
+// multiple of 4: channel 1 is bytes 0 and 1 of every 4-byte group,
+// channel 2 bytes 2 and 3.
 void join_halves(const uint8_t* one, const uint8_t* two, uint32_t a, uint8_t* chunk)
 {
-    for (uint32_t j = 0; j < a; j++) {
-        const uint32_t k = 2 * (j / 4) + j % 2;
-        chunk[j] = j % 4 < 2 ? one[k] : two[k];
+    for (uint32_t j = 0; j < a; j += 4, one += 2, two += 2) {
+        memcpy(chunk + j, one, 2);
+        memcpy(chunk + j + 2, two, 2);
     }
 }
 
-}  // namespace
+// Reads size bytes at offset into out, from the block read last or from a
+// new block read there. False, with errno set (0 when the file ends
+// first), when it cannot.
+bool read_piece(NewStream* s, uint64_t offset, uint32_t size, uint8_t* out)
+{
+    if (size == 0) {
+        return true;  // an empty piece (out may be no buffer at all)
+    }
+    if (offset < s->ahead_offset || offset + size > s->ahead_offset + s->ahead_bytes) {
+        s->ahead.resize(AHEAD_BYTES);
+        s->ahead_offset = offset;
+        s->ahead_bytes = 0;
+        while (s->ahead_bytes < size) {
+            const ssize_t got = pread(s->file.pieces.fd, s->ahead.data() + s->ahead_bytes, AHEAD_BYTES - s->ahead_bytes,
+                                      static_cast<off_t>(offset + s->ahead_bytes));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                if (got == 0) {
+                    errno = 0;
+                }
+                s->ahead_bytes = 0;
+                return false;
+            }
+            s->ahead_bytes += static_cast<size_t>(got);
+        }
+    }
+    memcpy(out, s->ahead.data() + (offset - s->ahead_offset), size);
+    return true;
+}
 
-bool join_sound(const NewFrame& frame, bool stereo, std::vector<uint8_t>* chunk, std::string* why)
+// The audio chunk's size for a frame's sound pieces. False, with *why,
+// when no chunk the converter splits gives them: its pieces must be of one
+// even size, and join into whole 4-byte groups (the converter's split of
+// the joined chunk gives them back, as the read-back checks).
+bool chunk_size(const MixFrame& frame, bool stereo, size_t* chunk, std::string* why)
 {
     if (!stereo) {
-        *chunk = frame.sound[0];
+        *chunk = frame.sound_size[0];
         return true;
     }
-    const size_t half = frame.sound[0].size();
-    if (frame.sound[1].size() != half) {
+    const size_t half = frame.sound_size[0];
+    if (frame.sound_size[1] != half) {
         *why = "its two sound pieces differ in size (" + std::to_string(half) + " and " +
-               std::to_string(frame.sound[1].size()) + " bytes)";
+               std::to_string(frame.sound_size[1]) + " bytes)";
         return false;
     }
     // A chunk of whole 4-byte groups gives each channel whole 2-byte
@@ -55,20 +93,11 @@ bool join_sound(const NewFrame& frame, bool stereo, std::vector<uint8_t>* chunk,
         *why = "its sound pieces make a chunk of " + std::to_string(2 * half) + " bytes, more than a frame holds";
         return false;
     }
-    const uint32_t a = static_cast<uint32_t>(2 * half);
-    chunk->resize(a);
-    join_halves(frame.sound[0].data(), frame.sound[1].data(), a, chunk->data());
-    // The converter's own split must give the pieces back.
-    std::vector<uint8_t> again(half);
-    for (int channel = 0; channel < 2; channel++) {
-        split_stereo_chunk(chunk->data(), a, static_cast<uint8_t>(2 * channel), again.data());
-        if (again != frame.sound[channel]) {
-            *why = "its two sound pieces are no chunk the converter splits into them";
-            return false;
-        }
-    }
+    *chunk = 2 * half;
     return true;
 }
+
+}  // namespace
 
 bool new_stream_next_frame(NewStream* s, NewFrame* frame, std::string* why)
 {
@@ -78,11 +107,10 @@ bool new_stream_next_frame(NewStream* s, NewFrame* frame, std::string* why)
         return false;
     }
     frame->video.resize(at.video_size);
-    bool ok = mix_pieces_read(s->file.pieces, at.video_offset, at.video_size, frame->video.data());
+    bool ok = read_piece(s, at.video_offset, at.video_size, frame->video.data());
     for (int channel = 0; channel < 2 && ok; channel++) {
         frame->sound[channel].resize(at.sound_size[channel]);
-        ok = mix_pieces_read(s->file.pieces, at.sound_offset[channel], at.sound_size[channel],
-                             frame->sound[channel].data());
+        ok = read_piece(s, at.sound_offset[channel], at.sound_size[channel], frame->sound[channel].data());
     }
     if (!ok) {
         *why = read_failure(s->path);
@@ -104,24 +132,26 @@ bool new_stream_open(NewStream* s, const std::string& path, std::string* why)
     s->frames = static_cast<uint32_t>(s->file.report.frames);
     s->bytes = 0;
     s->audio_bytes = 0;
-    NewFrame frame;
-    std::vector<uint8_t> chunk;
+    // The index alone tells whether every frame makes a record.
     for (uint32_t i = 0; i < s->frames; i++) {
-        std::string reason;
-        if (!new_stream_next_frame(s, &frame, why)) {
+        MixFrame at;
+        if (!mix_pieces_next(s->file.pieces, at)) {
+            *why = errno != 0 ? read_failure(path) : path + ": its index ends early";
             return false;
         }
-        if (!join_sound(frame, s->stereo, &chunk, &reason)) {
+        std::string reason;
+        size_t chunk = 0;
+        if (!chunk_size(at, s->stereo, &chunk, &reason)) {
             *why = path + ": frame " + std::to_string(i + 1) + ": " + reason;
             return false;
         }
-        if (chunk.size() > MAX_CHUNK) {
-            *why = path + ": frame " + std::to_string(i + 1) + ": its sound of " + std::to_string(chunk.size()) +
+        if (chunk > MAX_CHUNK) {
+            *why = path + ": frame " + std::to_string(i + 1) + ": its sound of " + std::to_string(chunk) +
                    " bytes is more than a frame holds";
             return false;
         }
-        s->bytes += FRAME_HEADER_SIZE + frame.video.size() + chunk.size();
-        s->audio_bytes += chunk.size();
+        s->bytes += FRAME_HEADER_SIZE + at.video_size + chunk;
+        s->audio_bytes += chunk;
     }
     new_stream_rewind(s);
     return true;
@@ -156,7 +186,15 @@ bool new_stream_take(NewStream* s, uint8_t* out, size_t n, std::string* why)
                 return false;
             }
             s->records_made++;
-            join_sound(frame, s->stereo, &chunk, why);  // checked when the stream was opened
+            // The pieces were checked when the stream was opened: they are
+            // only joined here.
+            if (s->stereo) {
+                chunk.resize(2 * frame.sound[0].size());
+                join_halves(frame.sound[0].data(), frame.sound[1].data(), static_cast<uint32_t>(chunk.size()),
+                            chunk.data());
+            } else {
+                chunk.swap(frame.sound[0]);
+            }
             FrameSizes sizes = {static_cast<uint16_t>(frame.video.size()), static_cast<uint16_t>(chunk.size())};
             s->record.resize(frame_record_bytes(sizes));
             put_frame_header(s->record.data(), sizes);

@@ -24,12 +24,17 @@ struct NewStream {
     std::vector<uint8_t> record;
     size_t record_taken = 0;
     uint32_t records_made = 0;
+    // The pieces lie in the file in the order they are read: they are read
+    // a large block at a time, not one call each.
+    std::vector<uint8_t> ahead;
+    uint64_t ahead_offset = 0;
+    size_t ahead_bytes = 0;
 };
 
 // Opens the MIX file at path, checks it as mixinfo does, and goes over
-// its index and sound once: every frame must make a record (chunks of at
-// most 65,535 bytes, channel pieces that join back exactly). False, with
-// *why, otherwise.
+// its index once: every frame must make a record (chunks of at most
+// 65,535 bytes, channel pieces of one even size). False, with *why,
+// otherwise.
 bool new_stream_open(NewStream* stream, const std::string& path, std::string* why);
 void new_stream_close(NewStream* stream);
 
@@ -49,7 +54,3 @@ struct NewFrame {
 
 // The next frame's pieces; false, with *why, when they cannot be read.
 bool new_stream_next_frame(NewStream* stream, NewFrame* frame, std::string* why);
-
-// The audio chunk a frame's sound pieces stand for. False, with *why,
-// when the converter would not split any chunk into them.
-bool join_sound(const NewFrame& frame, bool stereo, std::vector<uint8_t>* chunk, std::string* why);

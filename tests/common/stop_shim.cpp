@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Preloaded into a program, passes every write (and fwrite, whose writes
-// the C library makes inside itself) on to the C library's and stops the
+// the C library makes inside itself, and copy_file_range, whose bytes the
+// kernel writes) on to the C library's and stops the
 // process (SIGSTOP) once, right after the write that takes the bytes
 // written to files named STOP_SHIM_FILE (a name ending in * : whose names
 // begin so) past STOP_SHIM_BYTES: a test finds the program standing still
@@ -21,6 +22,7 @@ namespace {
 
 using WriteCall = ssize_t (*)(int, const void*, size_t);
 using FwriteCall = size_t (*)(const void*, size_t, size_t, FILE*);
+using CopyCall = ssize_t (*)(int, off64_t*, int, off64_t*, size_t, unsigned);
 
 long long written = 0;
 bool stopped = false;
@@ -85,5 +87,13 @@ extern "C" size_t fwrite(const void* data, size_t size, size_t count, FILE* stre
     static FwriteCall real = reinterpret_cast<FwriteCall>(dlsym(RTLD_NEXT, "fwrite"));
     size_t done = real(data, size, count, stream);
     count_written(fileno(stream), static_cast<long long>(done * size));
+    return done;
+}
+
+extern "C" ssize_t copy_file_range(int in, off64_t* in_at, int out, off64_t* out_at, size_t n, unsigned flags)
+{
+    static CopyCall real = reinterpret_cast<CopyCall>(dlsym(RTLD_NEXT, "copy_file_range"));
+    ssize_t done = real(in, in_at, out, out_at, n, flags);
+    count_written(out, done);
     return done;
 }

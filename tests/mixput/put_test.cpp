@@ -9,7 +9,9 @@
 // cdrdao TOC, CloneCD and a Nero NRG image of the CUE/BIN disc.
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -322,6 +324,49 @@ INSTANTIATE_TEST_SUITE_P(Sources, TrailingBytes,
                          testing::Values(DiscCase{"iso", Kind::iso, {}, 2048, 0},
                                          DiscCase{"cue_mode1", Kind::cue, {}, 2352, 0}),
                          [](const testing::TestParamInfo<DiscCase>& info) { return std::string(info.param.name); });
+
+// The sectors left untouched are copied inside the kernel; where it
+// refuses (another file system, an older kernel) or a call fails, even
+// half-way through a sector, the rest goes the plain way and the copy is
+// the same byte for byte.
+TEST(KernelCopy, RefusedOrFailingHalfWayGivesTheSameCopy)
+{
+    TempFolder folder;
+    const DiscCase c = {"cue_mode1", Kind::cue, {"--tail-audio=300"}, 2352, 0};
+    const MadeDisc disc = make(folder, c, "disc", {&OLD_MONO}, 1);
+    const MadeDisc fresh = make(folder, c, "new", {&NEW_MONO}, 7);
+    convert(folder.path(), fresh.source, "MONO.MIX", fresh.blocks[0], NEW_MONO);
+    const std::string movie = std::to_string(disc.blocks[0]) + "=MONO.MIX";
+    ProcessResult plain = mixput(folder, {"--cdrom=disc.cue", "plain.cue", movie});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const std::vector<unsigned char> expected = read_file(folder / "plain.bin");
+    const struct {
+        const char* name;
+        int error;
+        long long after;  // bytes the kernel copies first
+    } cases[] = {
+        {"refused at once", ENOSYS, 0},
+        {"across file systems", EXDEV, 0},
+        {"failing inside the first sector", EIO, 1000},
+        {"failing inside the tail's sectors", ENOSPC, 300 * 2352 + 5000},
+    };
+    // A sanitized program would object to a library loaded before its
+    // runtime.
+    const char* sanitizer = getenv("ASAN_OPTIONS");
+    const std::string asan_options = std::string(sanitizer != nullptr ? sanitizer : "") +
+                                     (sanitizer != nullptr && *sanitizer != '\0' ? ":" : "") +
+                                     "verify_asan_link_order=0";
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ProcessResult put =
+            run_process({"/usr/bin/env", std::string("LD_PRELOAD=") + REFUSE_COPY_SHIM, "ASAN_OPTIONS=" + asan_options,
+                         "REFUSE_COPY_ERRNO=" + std::to_string(k.error), "REFUSE_COPY_AFTER=" + std::to_string(k.after),
+                         MIXPUT_BIN, "--force", "--cdrom=disc.cue", "out.cue", movie},
+                        folder.path());
+        ASSERT_EQ(put.status, 0) << put.err;
+        EXPECT_TRUE(read_file(folder / "out.bin") == expected);
+    }
+}
 
 // OUTPUT.iso: the ISO image alone, the same bytes as beside OUTPUT.cue,
 // for a disc of one 2048-byte data track; refused, with nothing written,
