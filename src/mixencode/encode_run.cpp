@@ -24,9 +24,11 @@
 #include "mixencode/held_pieces.h"
 #include "mixencode/media_input.h"
 #include "mixencode/original_movie.h"
+#include "mixencode/original_video.h"
 #include "mixencode/output_place.h"
 #include "mixencode/rate_plan.h"
 #include "mixencode/sound_chunks.h"
+#include "mixencode/strip_keeping.h"
 #include "mixencode/workers.h"
 #include "progress/progress_line.h"
 
@@ -62,7 +64,27 @@ struct Settings {
     FrameCoder coder;
     RateLimits limits;
     std::string budget_text;  // which limit the budget is, for the last line
+    bool keeping = false;     // with --like: unchanged strips keep the original's bytes
 };
+
+// With keeping, each frame's kept strips, and the levels of every strip
+// encoded anew for when the changed strips do not fit beside the kept ones.
+struct Keeping {
+    std::vector<StripKeeping> frames;
+    std::vector<uint32_t> all_level_bytes;
+    std::vector<uint8_t> all_choices;
+};
+
+// The original's frames of a batch, decoded in order.
+bool read_originals(OriginalVideo& video, std::vector<OriginalFrame>& frames, size_t count, std::string& why)
+{
+    if (frames.size() < count)
+        frames.resize(count);
+    for (size_t i = 0; i < count; i++)
+        if (!original_video_next(video, frames[i], why))
+            return false;
+    return true;
+}
 
 // Standard input copied to a file beside the output, as the two passes
 // read their input twice; removed when the run ends.
@@ -277,6 +299,7 @@ bool settle(const Options& o, const VideoInput& video, Originals& orig, Settings
     const bool limited = s.limits.size_given || s.limits.pace || s.limits.window_given;
     if (!limited && s.coder.fixed_scale < 0)
         s.coder.fixed_scale = DEFAULT_SCALE;
+    s.keeping = !o.like.empty() && !o.reencode_all;
     return true;
 }
 
@@ -321,13 +344,18 @@ bool open_video(const Options& o, const std::string& path, VideoInput& video, st
 
 // The first pass: every picture measured at every level.
 bool measure_pass(const Options& o, const std::string& path, const Settings& s, std::vector<uint32_t>& level_bytes,
-                  std::vector<uint8_t>& choices, uint32_t& frames, std::string& why)
+                  std::vector<uint8_t>& choices, Keeping& keeping, uint32_t& frames, std::string& why)
 {
     VideoInput video;
-    if (!open_video(o, path, video, why)) {
+    OriginalVideo original;
+    if (!open_video(o, path, video, why) || (s.keeping && !original_video_open(original, o.like, why))) {
         video_close(video);
         return false;
     }
+    std::vector<OriginalFrame> originals;
+    std::vector<StripCosts> costs;
+    std::vector<uint32_t> unchanged;
+    KeepingState keeping_state;
     const int levels = frame_levels(s.coder);
     const size_t choice_bytes = frame_choice_bytes(s.coder, s.strips);
     Workers workers(o.threads);
@@ -353,18 +381,53 @@ bool measure_pass(const Options& o, const std::string& path, const Settings& s, 
         choices.resize((b.first + b.count) * choice_bytes);
         uint32_t* rows = level_bytes.data() + b.first * levels;
         uint8_t* choice_rows = choices.data() + b.first * choice_bytes;
-        workers.start(b.count, [&](size_t i, unsigned t) {
-            frame_measure(s.coder, b.pictures[i], scratch[t], rows + i * levels, choice_rows + i * choice_bytes);
-        });
+        if (s.keeping) {
+            if (!read_originals(original, originals, b.count, why)) {
+                ok = false;
+                break;
+            }
+            costs.resize(b.pictures.size() * s.strips);
+            unchanged.resize(b.pictures.size());
+            workers.start(b.count, [&](size_t i, unsigned t) {
+                StripCosts* c = costs.data() + i * s.strips;
+                frame_costs(s.coder, b.pictures[i], scratch[t], c);
+                unchanged[i] = 0;
+                for (int strip = 0; strip < s.strips; strip++)
+                    if (strip_unchanged(b.pictures[i], originals[i], strip, c[strip]))
+                        unchanged[i] |= 1u << strip;
+            });
+        } else {
+            workers.start(b.count, [&](size_t i, unsigned t) {
+                frame_measure(s.coder, b.pictures[i], scratch[t], rows + i * levels, choice_rows + i * choice_bytes);
+            });
+        }
         Batch& next = batches[1 - current];
         ok = read_batch(video, next, b.first + b.count, ended, why);
         workers.wait();
+        if (s.keeping) {
+            // In order, as a strip kept depends on the strips before it.
+            keeping.all_level_bytes.resize(level_bytes.size());
+            keeping.all_choices.resize(choices.size());
+            for (size_t i = 0; i < b.count; i++) {
+                const StripCosts* c = costs.data() + i * s.strips;
+                const StripKeeping kept =
+                    strips_to_keep(keeping_state, originals[i], unchanged[i], s.strips, common_quantiser_set());
+                keeping.frames.push_back(kept);
+                frame_levels_kept(s.coder, c, s.strips, kept, rows + i * levels, choice_rows + i * choice_bytes);
+                StripKeeping none;
+                none.tables = 1;
+                frame_levels_kept(s.coder, c, s.strips, none, keeping.all_level_bytes.data() + (b.first + i) * levels,
+                                  keeping.all_choices.data() + (b.first + i) * choice_bytes);
+            }
+        }
         done = b.first + b.count;
         progress_line_update("measuring", done, s.frames_expected, "frames", 0);
         current = 1 - current;
     }
     workers.wait();
     video_close(video);
+    if (s.keeping)
+        original_video_close(original);
     frames = static_cast<uint32_t>(done);
     return ok;
 }
@@ -470,7 +533,8 @@ void say_sound_end(const std::string& shown, const AudioInput& in, uint32_t fram
 // into the MIX file.
 bool write_pass(const Options& o, const std::string& path, const OutputPlace& place, const Settings& s,
                 const std::vector<uint32_t>& level_bytes, const std::vector<uint8_t>& choices, const RatePlan& plan,
-                const std::vector<uint16_t>& video_sizes, const std::vector<uint16_t>& sound_sizes, std::string& why)
+                const std::vector<uint16_t>& video_sizes, const std::vector<uint16_t>& sound_sizes,
+                const std::vector<StripKeeping>* kept, std::string& why)
 {
     const uint32_t frames = static_cast<uint32_t>(plan.level.size());
     const int levels = frame_levels(s.coder);
@@ -478,7 +542,10 @@ bool write_pass(const Options& o, const std::string& path, const OutputPlace& pl
     VideoInput video;
     SoundSource sound;
     MixOutput out;
-    bool ok = open_video(o, path, video, why) && sound_open(o, path, video, s, sound, why);
+    OriginalVideo original;
+    std::vector<OriginalFrame> originals;
+    bool ok = open_video(o, path, video, why) && sound_open(o, path, video, s, sound, why) &&
+              (!kept || original_video_open(original, o.like, why));
     if (ok) {
         MixOutputHeader header;
         header.rainbow_blocks = static_cast<uint8_t>(s.strips);
@@ -500,10 +567,18 @@ bool write_pass(const Options& o, const std::string& path, const OutputPlace& pl
         Batch& b = batches[current];
         if (b.first + b.count > frames)
             break;
+        if (kept && !read_originals(original, originals, b.count, why)) {
+            ok = false;
+            break;
+        }
         workers.start(b.count, [&](size_t i, unsigned t) {
             const uint64_t f = b.first + i;
-            frame_encode(s.coder, b.pictures[i], plan.level[f], level_bytes.data() + f * levels,
-                         choices.data() + f * choice_bytes, scratch[t], chunks[i]);
+            if (kept)
+                frame_encode_kept(s.coder, b.pictures[i], plan.level[f], level_bytes.data() + f * levels,
+                                  choices.data() + f * choice_bytes, (*kept)[f], originals[i], scratch[t], chunks[i]);
+            else
+                frame_encode(s.coder, b.pictures[i], plan.level[f], level_bytes.data() + f * levels,
+                             choices.data() + f * choice_bytes, scratch[t], chunks[i]);
         });
         for (size_t i = 0; i < b.count && ok; i++)
             ok = sound_frame(s, b.first + i, sound, &pieces[2 * i], why);
@@ -538,6 +613,8 @@ bool write_pass(const Options& o, const std::string& path, const OutputPlace& pl
         say_sound_end(o.audio.empty() ? o.input : o.audio, sound.input, sound_chunk_samples(s.sound, 0));
     sound_close(sound);
     video_close(video);
+    if (kept)
+        original_video_close(original);
     if (ok)
         ok = mix_output_finish(out, why);
     if (!ok)
@@ -718,8 +795,9 @@ int encode_run(const Options& given)
 
     std::vector<uint32_t> level_bytes;
     std::vector<uint8_t> choices;
+    Keeping keeping;
     uint32_t frames = 0;
-    if (!measure_pass(o, path, s, level_bytes, choices, frames, why)) {
+    if (!measure_pass(o, path, s, level_bytes, choices, keeping, frames, why)) {
         say_failure(why, spool, o.input);
         return EXIT_FAILED;
     }
@@ -750,7 +828,19 @@ int encode_run(const Options& given)
             records[static_cast<size_t>(f) * levels + k] =
                 FRAME_RECORD_HEADER + level_bytes[static_cast<size_t>(f) * levels + k] + sound_sizes[f];
     }
-    const RatePlan plan = rate_plan(records, levels, s.limits);
+    RatePlan plan = rate_plan(records, levels, s.limits);
+    if (!plan.ok && s.keeping) {
+        // The changed strips at their coarsest do not fit beside the kept
+        // ones: the bytes come from the kept strips, all encoded anew.
+        say("the changed strips do not fit beside the strips kept, even at their coarsest: every strip is encoded "
+            "anew");
+        s.keeping = false;
+        level_bytes.swap(keeping.all_level_bytes);
+        choices.swap(keeping.all_choices);
+        for (size_t i = 0; i < records.size(); i++)
+            records[i] = FRAME_RECORD_HEADER + level_bytes[i] + sound_sizes[i / levels];
+        plan = rate_plan(records, levels, s.limits);
+    }
     if (!plan.ok) {
         if (s.coder.fixed_scale >= 0)
             say("at scale %d the limits are not met: %s", s.coder.fixed_scale, plan.why.c_str() + 4);
@@ -763,7 +853,8 @@ int encode_run(const Options& given)
         video_sizes[f] = static_cast<uint16_t>(records[static_cast<size_t>(f) * levels + plan.level[f]] -
                                                FRAME_RECORD_HEADER - sound_sizes[f]);
 
-    if (!write_pass(o, path, place, s, level_bytes, choices, plan, video_sizes, sound_sizes, why)) {
+    if (!write_pass(o, path, place, s, level_bytes, choices, plan, video_sizes, sound_sizes,
+                    s.keeping ? &keeping.frames : nullptr, why)) {
         say_failure(why, spool, o.input);
         return EXIT_FAILED;
     }
@@ -774,6 +865,18 @@ int encode_run(const Options& given)
         snprintf(text, sizeof text, " of %llu allowed by %s (%.1f%%)", static_cast<unsigned long long>(s.limits.size),
                  s.budget_text.c_str(), 100.0 * static_cast<double>(plan.total) / static_cast<double>(s.limits.size));
         of = text;
+    }
+    if (!o.like.empty()) {
+        uint64_t kept_strips = 0;
+        for (const StripKeeping& k : keeping.frames)
+            kept_strips += static_cast<uint64_t>(__builtin_popcount(k.kept));
+        if (!s.keeping)
+            kept_strips = 0;
+        const uint64_t all = static_cast<uint64_t>(frames) * static_cast<uint64_t>(s.strips);
+        char text[96];
+        snprintf(text, sizeof text, "; %llu strips kept, %llu encoded anew",
+                 static_cast<unsigned long long>(kept_strips), static_cast<unsigned long long>(all - kept_strips));
+        of += text;
     }
     printf("%s: %u frames, %llu bytes of stream%s\n", o.output.c_str(), frames,
            static_cast<unsigned long long>(plan.total), of.c_str());
