@@ -867,15 +867,18 @@ int encode_run(const Options& given)
         of = text;
     }
     if (!o.like.empty()) {
-        uint64_t kept_strips = 0;
-        for (const StripKeeping& k : keeping.frames)
+        uint64_t kept_strips = 0, whole = 0;
+        for (const StripKeeping& k : keeping.frames) {
             kept_strips += static_cast<uint64_t>(__builtin_popcount(k.kept));
+            whole += k.whole;
+        }
         if (!s.keeping)
-            kept_strips = 0;
+            kept_strips = whole = 0;
         const uint64_t all = static_cast<uint64_t>(frames) * static_cast<uint64_t>(s.strips);
-        char text[96];
-        snprintf(text, sizeof text, "; %llu strips kept, %llu encoded anew",
-                 static_cast<unsigned long long>(kept_strips), static_cast<unsigned long long>(all - kept_strips));
+        char text[128];
+        snprintf(text, sizeof text, "; %llu strips kept (%llu frames whole), %llu encoded anew",
+                 static_cast<unsigned long long>(kept_strips), static_cast<unsigned long long>(whole),
+                 static_cast<unsigned long long>(all - kept_strips));
         of += text;
     }
     printf("%s: %u frames, %llu bytes of stream%s\n", o.output.c_str(), frames,

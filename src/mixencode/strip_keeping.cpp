@@ -6,9 +6,11 @@
 namespace {
 
 constexpr int STRIP_SAMPLES = PICTURE_WIDTH * STRIP_LINES * 3 / 2;
-// Below this squared error a sample the strip is the same picture: the
-// rounding of a lossless export's conversions (half a level, squared).
-constexpr double SAME_PICTURE_ERROR = 0.25;
+// What a good lossy export adds, in squared error a sample: an H.264 export
+// at CRF 18 of a photographic movie differed from the original's decoding
+// by up to 6.4 more than the original's own coding error, a lossless one by
+// nothing; a subtitle's strips differ by hundreds.
+constexpr double EXPORT_ERROR = 16;
 
 double plane_error(const uint8_t* a, const uint8_t* b, size_t n)
 {
@@ -33,15 +35,17 @@ bool strip_unchanged(const Picture& p, const OriginalFrame& o, int strip, const 
     const double error = plane_error(p.y.data() + luma, o.picture.y.data() + luma, luma_n) +
                          plane_error(p.u.data() + chroma, o.picture.u.data() + chroma, chroma_n) +
                          plane_error(p.v.data() + chroma, o.picture.v.data() + chroma, chroma_n);
-    if (error <= SAME_PICTURE_ERROR * STRIP_SAMPLES)
-        return true;
-    // The least error a new encoding reaches in the original strip's bytes.
+    // The original's own coding error, as the least error a new encoding
+    // of the input reaches in the original strip's bytes.
     const uint32_t bytes = static_cast<uint32_t>(s.end - s.begin) - (s.tables ? 2 * QUANT_TABLE_BYTES : 0);
-    double least = -1;
+    double least = 0;
+    bool fits = false;
     for (int f = 0; f < RESCALE_FACTORS; f++)
-        if (costs.bytes[f] <= bytes && (least < 0 || costs.error[f] < least))
+        if (costs.bytes[f] <= bytes && (!fits || costs.error[f] < least)) {
             least = costs.error[f];
-    return least >= 0 && error <= least;
+            fits = true;
+        }
+    return error <= least + EXPORT_ERROR * STRIP_SAMPLES;
 }
 
 StripKeeping strips_to_keep(KeepingState& state, const OriginalFrame& o, uint32_t unchanged, int strips,

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Which strips of a new picture keep the original's bytes. A strip is
 // unchanged where the new picture and the original's decoding differ by no
-// more than a new encoding in the original strip's bytes would (the
-// original's own coding error, the encoder's estimate of it at the input),
-// or by less than half a level a sample (what a lossless export's colour
-// conversions leave). A kept strip must decode as it did in the original:
+// more than the original's own coding error (what a new encoding in the
+// original strip's bytes would leave) and what a good lossy export adds (a
+// root mean square of 4 levels). A kept strip must decode as it did in the original:
 // the tables the chip holds carry from strip to strip and from picture to
 // picture, and a strip encoded anew leaves the encoder's base tables and
 // its own rescale factor. So a kept strip after one encoded anew is kept
