@@ -28,6 +28,7 @@
 #include "mixencode/output_place.h"
 #include "mixencode/rate_plan.h"
 #include "mixencode/sound_chunks.h"
+#include "mixencode/sound_left.h"
 #include "mixencode/strip_keeping.h"
 #include "mixencode/workers.h"
 #include "progress/progress_line.h"
@@ -458,11 +459,13 @@ bool sound_open(const Options& o, const std::string& input, const VideoInput& vi
         // The pictures are taken one for one, so the sound keeps to them.
         speed_num = video.rate_num;
         speed_den = static_cast<int64_t>(video.rate_den) * s.fps;
-        say("%s: its pictures run at %.3f frames a second, the movie's at %u: the sound is made %.2f%% %s to stay "
-            "with them",
+        // Played one for one at the movie's rate, the pictures last
+        // speed_num / speed_den times as long, and so does the sound.
+        const double speed = static_cast<double>(speed_den) / static_cast<double>(speed_num);
+        say("%s: its pictures run at %.3f frames a second, the movie's at %u: the sound is %s to %.2f%% of its "
+            "speed (%.3f times as long) to stay with them",
             o.input.c_str(), static_cast<double>(video.rate_num) / video.rate_den, s.fps,
-            100.0 * fabs(static_cast<double>(speed_den) / speed_num - 1.0),
-            speed_den < speed_num ? "faster" : "slower");
+            speed < 1 ? "slowed" : "sped up", 100.0 * speed, 1.0 / speed);
     }
     bool no_stream = false;
     if (!audio_open(src.input, path, s.sound.stereo ? 2 : 1, s.sound.rate, speed_num, speed_den, no_stream, why)) {
@@ -527,6 +530,19 @@ void say_sound_end(const std::string& shown, const AudioInput& in, uint32_t fram
             shown.c_str(), lasts, made, silence);
     else
         say("%s: the sound ends %.2f s before the pictures; silence fills the rest", shown.c_str(), silence);
+}
+
+// A dub longer than the movie is cut at the last frame: how much is left
+// out is said rather than lost without a word.
+bool say_sound_left(const std::string& shown, AudioInput& in, uint32_t frame_samples, std::string& why)
+{
+    double seconds = 0;
+    if (!sound_left_seconds(in, seconds, why))
+        return false;
+    // Less than a frame's sound is the resampler's rounding.
+    if (seconds > static_cast<double>(frame_samples) * in.seconds_per_made_frame)
+        say("%s: the sound goes on %.2f s after the pictures end; that much is left out", shown.c_str(), seconds);
+    return true;
 }
 
 // The second pass: every picture at its planned level, with its sound,
@@ -609,8 +625,10 @@ bool write_pass(const Options& o, const std::string& path, const OutputPlace& pl
               std::to_string(frames) + " in the first (was it changed meanwhile?)";
         ok = false;
     }
-    if (ok && !sound.copying && sound.input_open)
+    if (ok && !sound.copying && sound.input_open) {
         say_sound_end(o.audio.empty() ? o.input : o.audio, sound.input, sound_chunk_samples(s.sound, 0));
+        ok = say_sound_left(o.audio.empty() ? o.input : o.audio, sound.input, sound_chunk_samples(s.sound, 0), why);
+    }
     sound_close(sound);
     video_close(video);
     if (kept)
@@ -714,8 +732,10 @@ bool single_pass(const Options& o, const std::string& path, const OutputPlace& p
     frames = static_cast<uint32_t>(done);
     if (ok && !o.sound_from.empty())
         ok = frames_match("--sound-from", o.sound_from, orig.sound.frames, frames, why);
-    if (ok && !sound.copying && sound.input_open)
+    if (ok && !sound.copying && sound.input_open) {
         say_sound_end(o.audio.empty() ? o.input : o.audio, sound.input, sound_chunk_samples(s.sound, 0));
+        ok = say_sound_left(o.audio.empty() ? o.input : o.audio, sound.input, sound_chunk_samples(s.sound, 0), why);
+    }
     sound_close(sound);
     video_close(video);
 
