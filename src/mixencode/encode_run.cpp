@@ -26,6 +26,7 @@
 #include "mixencode/original_movie.h"
 #include "mixencode/original_video.h"
 #include "mixencode/output_place.h"
+#include "mixencode/picture_source.h"
 #include "mixencode/rate_plan.h"
 #include "mixencode/sound_chunks.h"
 #include "mixencode/sound_left.h"
@@ -213,7 +214,7 @@ struct Originals {
     OriginalMovie like, pace, sound;
 };
 
-bool settle(const Options& o, const VideoInput& video, Originals& orig, Settings& s, std::string& why)
+bool settle(const Options& o, const PictureSource& video, Originals& orig, Settings& s, std::string& why)
 {
     if (!o.like.empty() && !original_read(orig.like, o.like, why))
         return false;
@@ -311,12 +312,12 @@ struct Batch {
 };
 
 // Reads up to the batch's size of pictures; false on a failure.
-bool read_batch(VideoInput& video, Batch& b, uint64_t first, bool& ended, std::string& why)
+bool read_batch(PictureSource& video, Batch& b, uint64_t first, bool& ended, std::string& why)
 {
     b.first = first;
     b.count = 0;
     while (b.count < b.pictures.size() && !ended) {
-        const int got = video_next(video, b.pictures[b.count], why);
+        const int got = picture_source_next(video, b.pictures[b.count], why);
         if (got < 0)
             return false;
         if (got == 0)
@@ -338,19 +339,19 @@ std::vector<Batch> make_batches(const Settings& s, unsigned threads)
     return batches;
 }
 
-bool open_video(const Options& o, const std::string& path, VideoInput& video, std::string& why)
+bool open_video(const Options& o, const std::string& path, PictureSource& video, std::string& why)
 {
-    return video_open(video, path, o.threads, why);
+    return picture_source_open(video, path, o.threads, why);
 }
 
 // The first pass: every picture measured at every level.
 bool measure_pass(const Options& o, const std::string& path, const Settings& s, std::vector<uint32_t>& level_bytes,
                   std::vector<uint8_t>& choices, Keeping& keeping, uint32_t& frames, std::string& why)
 {
-    VideoInput video;
+    PictureSource video;
     OriginalVideo original;
     if (!open_video(o, path, video, why) || (s.keeping && !original_video_open(original, o.like, why))) {
-        video_close(video);
+        picture_source_close(video);
         return false;
     }
     std::vector<OriginalFrame> originals;
@@ -426,7 +427,7 @@ bool measure_pass(const Options& o, const std::string& path, const Settings& s, 
         current = 1 - current;
     }
     workers.wait();
-    video_close(video);
+    picture_source_close(video);
     if (s.keeping)
         original_video_close(original);
     frames = static_cast<uint32_t>(done);
@@ -443,7 +444,7 @@ struct SoundSource {
     std::vector<int16_t> pcm, channel_pcm;
 };
 
-bool sound_open(const Options& o, const std::string& input, const VideoInput& video, const Settings& s,
+bool sound_open(const Options& o, const std::string& input, const PictureSource& video, const Settings& s,
                 SoundSource& src, std::string& why)
 {
     if (!s.sound.present)
@@ -555,7 +556,7 @@ bool write_pass(const Options& o, const std::string& path, const OutputPlace& pl
     const uint32_t frames = static_cast<uint32_t>(plan.level.size());
     const int levels = frame_levels(s.coder);
     const size_t choice_bytes = frame_choice_bytes(s.coder, s.strips);
-    VideoInput video;
+    PictureSource video;
     SoundSource sound;
     MixOutput out;
     OriginalVideo original;
@@ -630,7 +631,7 @@ bool write_pass(const Options& o, const std::string& path, const OutputPlace& pl
         ok = say_sound_left(o.audio.empty() ? o.input : o.audio, sound.input, sound_chunk_samples(s.sound, 0), why);
     }
     sound_close(sound);
-    video_close(video);
+    picture_source_close(video);
     if (kept)
         original_video_close(original);
     if (ok)
@@ -669,7 +670,7 @@ unsigned worker_threads(unsigned asked)
 bool single_pass(const Options& o, const std::string& path, const OutputPlace& place, const Settings& s,
                  const Originals& orig, uint32_t& frames, uint64_t& total, std::string& why)
 {
-    VideoInput video;
+    PictureSource video;
     SoundSource sound;
     HeldPieces held;
     bool ok = open_video(o, path, video, why) && sound_open(o, path, video, s, sound, why) &&
@@ -737,7 +738,7 @@ bool single_pass(const Options& o, const std::string& path, const OutputPlace& p
         ok = say_sound_left(o.audio.empty() ? o.input : o.audio, sound.input, sound_chunk_samples(s.sound, 0), why);
     }
     sound_close(sound);
-    video_close(video);
+    picture_source_close(video);
 
     MixOutput out;
     if (ok) {
@@ -783,17 +784,27 @@ int encode_run(const Options& given)
     if (!spool.path.empty())
         path = spool.path;
 
+    // A MIX file's sound is ADPCM FFmpeg does not read: it is copied, as
+    // --sound-from copies it, unless --audio gives another.
+    if (is_mix_file(path) && o.audio.empty() && o.sound_from.empty() && o.sound != SoundChoice::none) {
+        if (o.sound != SoundChoice::unset) {
+            say("%s: is a MIX file, whose sound is copied as it is: give --audio for sound of another mode",
+                o.input.c_str());
+            return EXIT_FAILED;
+        }
+        o.sound_from = path;
+    }
     Originals orig;
     Settings s;
     {
-        VideoInput probe;
-        const bool opened = video_open(probe, path, 1, why);
+        PictureSource probe;
+        const bool opened = picture_source_open(probe, path, 1, why);
         if (opened && !settle(o, probe, orig, s, why)) {
-            video_close(probe);
+            picture_source_close(probe);
             say_failure(why, spool, o.input);
             return EXIT_FAILED;
         }
-        video_close(probe);
+        picture_source_close(probe);
         if (!opened) {
             say_failure(why, spool, o.input);
             return EXIT_FAILED;

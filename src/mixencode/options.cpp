@@ -7,8 +7,9 @@
 #include "base/version.h"
 
 const char MIXENCODE_HELP[] = "usage: mixencode [options] INPUT NEW.MIX\n"
-                              "Encodes pictures and sound (any file FFmpeg reads; INPUT '-' is standard\n"
-                              "input) into a MIX file of RAINBOW pictures and ADPCM sound.\n"
+                              "Encodes pictures and sound (any file FFmpeg reads, or a MIX file, whose\n"
+                              "sound is copied; INPUT '-' is standard input) into a MIX file of RAINBOW\n"
+                              "pictures and ADPCM sound.\n"
                               "\n"
                               "  --like=ORIG.MIX       frame count, height, frame rate and sound mode of the\n"
                               "                        original; its stream's whole sectors are the budget and\n"

@@ -65,6 +65,25 @@ std::vector<std::vector<uint8_t>> lumas(const std::string& path)
     return planes;
 }
 
+// Every frame's sound pieces, both channels one after the other.
+std::vector<std::vector<uint8_t>> sound_pieces(const std::string& mix)
+{
+    MixPieces m;
+    std::vector<std::vector<uint8_t>> pieces;
+    EXPECT_TRUE(mix_pieces_open(m, open(mix.c_str(), O_RDONLY | O_CLOEXEC))) << mix;
+    MixFrame f;
+    while (mix_pieces_next(m, f)) {
+        pieces.emplace_back();
+        for (int c = 0; c < 2; c++) {
+            std::vector<uint8_t> piece(f.sound_size[c]);
+            EXPECT_TRUE(mix_pieces_read(m, f.sound_offset[c], f.sound_size[c], piece.data()));
+            pieces.back().insert(pieces.back().end(), piece.begin(), piece.end());
+        }
+    }
+    mix_pieces_close(m);
+    return pieces;
+}
+
 // The original movie, ORIG.MIX in the folder.
 void make_original(const TempFolder& folder, bool photo)
 {
@@ -181,6 +200,38 @@ TEST_P(KeptStrips, FramesAwayFromTheEditKeepTheirBytes)
     r = run(at, MIXENCODE_BIN, encode);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("; 0 strips kept (0 frames whole), 900 encoded anew"), std::string::npos) << r.out;
+}
+
+// A MIX file is an input too, decoded by the codec, its sound copied:
+// the movie given as its own edit comes back strip for strip, from a file
+// or a pipe; --audio gives new sound under the same pictures.
+TEST(MixInput, TheMovieAsItsOwnEditComesBackAsItWas)
+{
+    TempFolder folder;
+    const std::string at = folder.path();
+    ASSERT_NO_FATAL_FAILURE(make_original(folder, false));
+    ProcessResult r = run(at, MIXENCODE_BIN, {"--like=ORIG.MIX", "ORIG.MIX", "SELF.MIX"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("; 900 strips kept (60 frames whole), 0 encoded anew\n"), std::string::npos) << r.out;
+    EXPECT_EQ(video_chunks(at + "/SELF.MIX"), video_chunks(at + "/ORIG.MIX"));
+    EXPECT_EQ(sound_pieces(at + "/SELF.MIX"), sound_pieces(at + "/ORIG.MIX"));
+
+    r = run_process({"sh", "-c", std::string(MIXENCODE_BIN) + " --like=ORIG.MIX - PIPE.MIX < ORIG.MIX"}, at);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(video_chunks(at + "/PIPE.MIX"), video_chunks(at + "/ORIG.MIX"));
+
+    r = run(at, FFMPEG_BIN, {"-v", "error", "-f", "lavfi", "-i", "sine=f=300:d=4", "dub.wav"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = run(at, MIXENCODE_BIN, {"--like=ORIG.MIX", "--audio=dub.wav", "ORIG.MIX", "DUB.MIX"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(video_chunks(at + "/DUB.MIX"), video_chunks(at + "/ORIG.MIX"));
+    EXPECT_NE(sound_pieces(at + "/DUB.MIX"), sound_pieces(at + "/ORIG.MIX"));
+
+    r = run(at, MIXENCODE_BIN, {"--sound=stereo", "ORIG.MIX", "STEREO.MIX"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "mixencode: ORIG.MIX: is a MIX file, whose sound is copied as it is: give --audio for sound of "
+                     "another mode\n");
 }
 
 const Export LOSSLESS = {"ffv1_mkv", {"-c:v", "ffv1"}, "edited.mkv", 100};
