@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -862,15 +863,48 @@ int encode_run(const Options& given)
     RatePlan plan = rate_plan(records, levels, s.limits);
     if (!plan.ok && s.keeping) {
         // The changed strips at their coarsest do not fit beside the kept
-        // ones: the bytes come from the kept strips, all encoded anew.
-        say("the changed strips do not fit beside the strips kept, even at their coarsest: every strip is encoded "
-            "anew");
-        s.keeping = false;
-        level_bytes.swap(keeping.all_level_bytes);
-        choices.swap(keeping.all_choices);
+        // ones: the bytes come first from the kept strips of the frames
+        // with a change, then from every strip.
+        std::vector<uint32_t> partial = level_bytes;
+        std::vector<StripKeeping> partial_frames = keeping.frames;
+        const size_t choice_bytes = frame_choice_bytes(s.coder, s.strips);
+        uint64_t anew = 0;
+        bool same = true;  // as kept_strips' state: the chip as the original left it
+        for (uint32_t f = 0; f < frames; f++) {
+            StripKeeping& k = partial_frames[f];
+            if (k.whole && (same || k.loads_tables)) {
+                same = true;
+                continue;
+            }
+            anew++;
+            same = false;
+            k = StripKeeping();
+            k.tables = 1;
+            const size_t row = static_cast<size_t>(f) * levels;
+            std::copy(keeping.all_level_bytes.begin() + row, keeping.all_level_bytes.begin() + row + levels,
+                      partial.begin() + row);
+            std::copy(keeping.all_choices.begin() + f * choice_bytes,
+                      keeping.all_choices.begin() + (f + 1) * choice_bytes, choices.begin() + f * choice_bytes);
+        }
         for (size_t i = 0; i < records.size(); i++)
-            records[i] = FRAME_RECORD_HEADER + level_bytes[i] + sound_sizes[i / levels];
+            records[i] = FRAME_RECORD_HEADER + partial[i] + sound_sizes[i / levels];
         plan = rate_plan(records, levels, s.limits);
+        if (plan.ok) {
+            say("the changed strips do not fit beside the strips kept, even at their coarsest: the %llu frames with "
+                "a change are encoded anew whole",
+                static_cast<unsigned long long>(anew));
+            level_bytes.swap(partial);
+            keeping.frames.swap(partial_frames);
+        } else {
+            say("the changed strips do not fit beside the strips kept, even at their coarsest: every strip is "
+                "encoded anew");
+            s.keeping = false;
+            level_bytes.swap(keeping.all_level_bytes);
+            choices.swap(keeping.all_choices);
+            for (size_t i = 0; i < records.size(); i++)
+                records[i] = FRAME_RECORD_HEADER + level_bytes[i] + sound_sizes[i / levels];
+            plan = rate_plan(records, levels, s.limits);
+        }
     }
     if (!plan.ok) {
         if (s.coder.fixed_scale >= 0)

@@ -52,6 +52,7 @@ StripKeeping strips_to_keep(KeepingState& state, const OriginalFrame& o, uint32_
                             const QuantiserSet& q)
 {
     StripKeeping k;
+    k.loads_tables = strips > 0 && o.strips[0].decoded && o.strips[0].tables;
     for (int s = 0; s < strips; s++) {
         const OriginalStrip& os = o.strips[s];
         bool keep = (unchanged >> s) & 1;

@@ -23,6 +23,7 @@ struct StripKeeping {
     uint32_t tables = 0;  // bit s: strip s, encoded anew, loads the encoder's tables (FF)
     bool whole = false;   // every strip kept: the original's chunk byte for byte
     uint32_t kept_bytes = 0;
+    bool loads_tables = false;  // the original's first strip loads them: it decodes after any picture
 };
 
 // Whether strip s of the picture is the original's within its coding error;

@@ -234,6 +234,42 @@ TEST(MixInput, TheMovieAsItsOwnEditComesBackAsItWas)
                      "another mode\n");
 }
 
+// An edit that costs more than the original's strips did: the bytes come
+// from the kept strips of the frames with a change, which are encoded anew
+// whole, and the frames away from it still keep theirs.
+TEST(KeptStripsBudget, AnEditTooDearForTheKeptStripsTakesTheirFramesBytes)
+{
+    TempFolder folder;
+    const std::string at = folder.path();
+    ASSERT_NO_FATAL_FAILURE(make_original(folder, false));
+    ProcessResult r = run(at, MIXDECODE_BIN, {"ORIG.MIX", "--y4m=orig.y4m"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = run(at, FFMPEG_BIN,
+            {"-v", "error", "-i", "orig.y4m", "-f", "lavfi", "-i",
+             "nullsrc=s=256x48:r=15,geq=lum='random(1)*120+30':cb=128:cr=128", "-filter_complex",
+             "[0][1]overlay=x=0:y=160:shortest=1:enable='between(n," + std::to_string(FIRST_BOXED) + "," +
+                 std::to_string(LAST_BOXED) + ")'",
+             "-pix_fmt", "yuvj420p", "-c:v", "ffv1", "noisy.mkv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = run(at, MIXENCODE_BIN, {"--like=ORIG.MIX", "--sound-from=ORIG.MIX", "noisy.mkv", "NEW.MIX"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "mixencode: the changed strips do not fit beside the strips kept, even at their coarsest: the 31 "
+                     "frames with a change are encoded anew whole\n");
+    const int away = FRAMES - (LAST_BOXED - FIRST_BOXED + 1);
+    EXPECT_NE(r.out.find("; " + std::to_string(away * 15) + " strips kept (" + std::to_string(away) +
+                         " frames whole), 465 encoded anew\n"),
+              std::string::npos)
+        << r.out;
+    const std::vector<std::vector<uint8_t>> was = video_chunks(at + "/ORIG.MIX"), now = video_chunks(at + "/NEW.MIX");
+    ASSERT_EQ(now.size(), was.size());
+    for (int f = 0; f < FRAMES; f++) {
+        EXPECT_EQ(now[f] == was[f], f < FIRST_BOXED || f > LAST_BOXED) << "frame " << f;
+    }
+    r = run(at, MIXDECODE_BIN, {"NEW.MIX", "--y4m=new.y4m"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
 const Export LOSSLESS = {"ffv1_mkv", {"-c:v", "ffv1"}, "edited.mkv", 100};
 const Export H264 = {"h264_crf18_mp4", {"-c:v", "libx264", "-crf", "18", "-pix_fmt", "yuv420p"}, "edited.mp4", 90};
 
