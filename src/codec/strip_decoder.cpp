@@ -56,13 +56,14 @@ inline int16_t wrap16(int value)
 }
 
 // A luma DC symbol; rescale codes before it take effect on the way.
-unsigned luma_dc_symbol(RainbowState& s, BitReader& r, const RainbowHuffman& h)
+unsigned luma_dc_symbol(RainbowState& s, BitReader& r, const RainbowHuffman& h, bool& rescaled)
 {
     for (;;) {
         const unsigned symbol = decode_symbol(r, h.dc_y);
         if (symbol < RAINBOW_SYMBOL_RESCALE)
             return symbol;
         rescale_tables(s.base_y, s.base_uv, symbol - RAINBOW_SYMBOL_RESCALE, s.work_y, s.work_uv);
+        rescaled = true;
     }
 }
 
@@ -108,15 +109,18 @@ void fill_null_macroblock(const RainbowState& s, Picture& p, int strip, int mb)
     }
 }
 
-void decode_macroblocks(RainbowState& s, BitReader& r, Picture& p, int strip)
+// True when a block was dequantised before the strip's first rescale code,
+// by working tables an earlier strip may have left.
+bool decode_macroblocks(RainbowState& s, BitReader& r, Picture& p, int strip)
 {
+    bool rescaled = false, before_rescale = false;
     const RainbowHuffman& h = rainbow_huffman();
     int pred_y = 0, pred_u = 0, pred_v = 0;
     uint8_t* luma = p.y.data() + static_cast<size_t>(strip) * STRIP_LINES * PICTURE_WIDTH;
     const size_t chroma = static_cast<size_t>(strip) * 8 * (PICTURE_WIDTH / 2);
     int mb = 0;
     while (mb < STRIP_MACROBLOCKS) {
-        unsigned symbol = luma_dc_symbol(s, r, h);
+        unsigned symbol = luma_dc_symbol(s, r, h, rescaled);
         if (symbol == RAINBOW_SYMBOL_NULL_RUN) {
             // An AC-Y code: its run nibble counts the null macroblocks, its
             // value bits mean nothing.
@@ -133,25 +137,30 @@ void decode_macroblocks(RainbowState& s, BitReader& r, Picture& p, int strip)
         }
         for (int block = 0; block < 4; block++) {
             if (block > 0)
-                symbol = luma_dc_symbol(s, r, h);
+                symbol = luma_dc_symbol(s, r, h, rescaled);
+            before_rescale |= !rescaled;
             // A null run inside a macroblock is taken as no difference.
             if (symbol == RAINBOW_SYMBOL_NULL_RUN)
                 symbol = 0;
             uint8_t* out = luma + mb * 16 + luma_block_offset(block, PICTURE_WIDTH);
             decode_block(r, symbol, pred_y, s.work_y, h.ac_y, out, PICTURE_WIDTH);
         }
+        before_rescale |= !rescaled;
         const size_t at = chroma + mb * 8;
         decode_block(r, decode_symbol(r, h.dc_uv), pred_u, s.work_uv, h.ac_uv, p.u.data() + at, PICTURE_WIDTH / 2);
         decode_block(r, decode_symbol(r, h.dc_uv), pred_v, s.work_uv, h.ac_uv, p.v.data() + at, PICTURE_WIDTH / 2);
         mb++;
     }
+    return before_rescale;
 }
 
 StripResult decode_dct_strip(RainbowState& s, const uint8_t* chunk, size_t size, size_t start, Picture& p, int strip)
 {
     StripResult result;
     size_t at = start + STRIP_HEADER_SIZE;
-    if (chunk[start + 1] == STRIP_DCT_TABLES) {
+    const bool tables = chunk[start + 1] == STRIP_DCT_TABLES;
+    result.reads_base_tables = !tables;
+    if (tables) {
         if (size - at < 2 * QUANT_TABLE_BYTES) {
             result.ok = false;
             result.why = "its quantiser tables are cut short by the end of the chunk";
@@ -166,7 +175,7 @@ StripResult decode_dct_strip(RainbowState& s, const uint8_t* chunk, size_t size,
     }
     BitReader r;
     bit_reader_start(r, chunk, size, at, true);
-    decode_macroblocks(s, r, p, strip);
+    result.reads_working_tables = decode_macroblocks(s, r, p, strip) && !tables;
     const size_t consumed = bit_reader_consumed(r);
     if (consumed > size) {
         result.ok = false;

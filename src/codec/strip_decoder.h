@@ -25,6 +25,11 @@ struct StripResult {
     bool palette = false;
     std::string why;  // when not ok
     size_t next = 0;  // where the search for the next header starts
+    // What the strip took from the state earlier strips left: an F8 strip
+    // the base tables (a rescale code works from them), and the working
+    // tables too where a block comes before its first rescale code.
+    bool reads_base_tables = false;
+    bool reads_working_tables = false;
 };
 
 // Decodes the strip whose header is at chunk[start] into strip number

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,13 @@
 #include "mixencode/held_pieces.h"
 #include "mixencode/media_input.h"
 #include "mixencode/original_movie.h"
+#include "mixencode/original_video.h"
 #include "mixencode/output_place.h"
+#include "mixencode/picture_source.h"
 #include "mixencode/rate_plan.h"
 #include "mixencode/sound_chunks.h"
+#include "mixencode/sound_left.h"
+#include "mixencode/strip_keeping.h"
 #include "mixencode/workers.h"
 #include "progress/progress_line.h"
 
@@ -62,7 +67,27 @@ struct Settings {
     FrameCoder coder;
     RateLimits limits;
     std::string budget_text;  // which limit the budget is, for the last line
+    bool keeping = false;     // with --like: unchanged strips keep the original's bytes
 };
+
+// With keeping, each frame's kept strips, and the levels of every strip
+// encoded anew for when the changed strips do not fit beside the kept ones.
+struct Keeping {
+    std::vector<StripKeeping> frames;
+    std::vector<uint32_t> all_level_bytes;
+    std::vector<uint8_t> all_choices;
+};
+
+// The original's frames of a batch, decoded in order.
+bool read_originals(OriginalVideo& video, std::vector<OriginalFrame>& frames, size_t count, std::string& why)
+{
+    if (frames.size() < count)
+        frames.resize(count);
+    for (size_t i = 0; i < count; i++)
+        if (!original_video_next(video, frames[i], why))
+            return false;
+    return true;
+}
 
 // Standard input copied to a file beside the output, as the two passes
 // read their input twice; removed when the run ends.
@@ -190,7 +215,7 @@ struct Originals {
     OriginalMovie like, pace, sound;
 };
 
-bool settle(const Options& o, const VideoInput& video, Originals& orig, Settings& s, std::string& why)
+bool settle(const Options& o, const PictureSource& video, Originals& orig, Settings& s, std::string& why)
 {
     if (!o.like.empty() && !original_read(orig.like, o.like, why))
         return false;
@@ -277,6 +302,7 @@ bool settle(const Options& o, const VideoInput& video, Originals& orig, Settings
     const bool limited = s.limits.size_given || s.limits.pace || s.limits.window_given;
     if (!limited && s.coder.fixed_scale < 0)
         s.coder.fixed_scale = DEFAULT_SCALE;
+    s.keeping = !o.like.empty() && !o.reencode_all;
     return true;
 }
 
@@ -287,12 +313,12 @@ struct Batch {
 };
 
 // Reads up to the batch's size of pictures; false on a failure.
-bool read_batch(VideoInput& video, Batch& b, uint64_t first, bool& ended, std::string& why)
+bool read_batch(PictureSource& video, Batch& b, uint64_t first, bool& ended, std::string& why)
 {
     b.first = first;
     b.count = 0;
     while (b.count < b.pictures.size() && !ended) {
-        const int got = video_next(video, b.pictures[b.count], why);
+        const int got = picture_source_next(video, b.pictures[b.count], why);
         if (got < 0)
             return false;
         if (got == 0)
@@ -314,20 +340,25 @@ std::vector<Batch> make_batches(const Settings& s, unsigned threads)
     return batches;
 }
 
-bool open_video(const Options& o, const std::string& path, VideoInput& video, std::string& why)
+bool open_video(const Options& o, const std::string& path, PictureSource& video, std::string& why)
 {
-    return video_open(video, path, o.threads, why);
+    return picture_source_open(video, path, o.threads, why);
 }
 
 // The first pass: every picture measured at every level.
 bool measure_pass(const Options& o, const std::string& path, const Settings& s, std::vector<uint32_t>& level_bytes,
-                  std::vector<uint8_t>& choices, uint32_t& frames, std::string& why)
+                  std::vector<uint8_t>& choices, Keeping& keeping, uint32_t& frames, std::string& why)
 {
-    VideoInput video;
-    if (!open_video(o, path, video, why)) {
-        video_close(video);
+    PictureSource video;
+    OriginalVideo original;
+    if (!open_video(o, path, video, why) || (s.keeping && !original_video_open(original, o.like, why))) {
+        picture_source_close(video);
         return false;
     }
+    std::vector<OriginalFrame> originals;
+    std::vector<StripCosts> costs;
+    std::vector<uint32_t> unchanged;
+    KeepingState keeping_state;
     const int levels = frame_levels(s.coder);
     const size_t choice_bytes = frame_choice_bytes(s.coder, s.strips);
     Workers workers(o.threads);
@@ -353,18 +384,53 @@ bool measure_pass(const Options& o, const std::string& path, const Settings& s, 
         choices.resize((b.first + b.count) * choice_bytes);
         uint32_t* rows = level_bytes.data() + b.first * levels;
         uint8_t* choice_rows = choices.data() + b.first * choice_bytes;
-        workers.start(b.count, [&](size_t i, unsigned t) {
-            frame_measure(s.coder, b.pictures[i], scratch[t], rows + i * levels, choice_rows + i * choice_bytes);
-        });
+        if (s.keeping) {
+            if (!read_originals(original, originals, b.count, why)) {
+                ok = false;
+                break;
+            }
+            costs.resize(b.pictures.size() * s.strips);
+            unchanged.resize(b.pictures.size());
+            workers.start(b.count, [&](size_t i, unsigned t) {
+                StripCosts* c = costs.data() + i * s.strips;
+                frame_costs(s.coder, b.pictures[i], scratch[t], c);
+                unchanged[i] = 0;
+                for (int strip = 0; strip < s.strips; strip++)
+                    if (strip_unchanged(b.pictures[i], originals[i], strip, c[strip]))
+                        unchanged[i] |= 1u << strip;
+            });
+        } else {
+            workers.start(b.count, [&](size_t i, unsigned t) {
+                frame_measure(s.coder, b.pictures[i], scratch[t], rows + i * levels, choice_rows + i * choice_bytes);
+            });
+        }
         Batch& next = batches[1 - current];
         ok = read_batch(video, next, b.first + b.count, ended, why);
         workers.wait();
+        if (s.keeping) {
+            // In order, as a strip kept depends on the strips before it.
+            keeping.all_level_bytes.resize(level_bytes.size());
+            keeping.all_choices.resize(choices.size());
+            for (size_t i = 0; i < b.count; i++) {
+                const StripCosts* c = costs.data() + i * s.strips;
+                const StripKeeping kept =
+                    strips_to_keep(keeping_state, originals[i], unchanged[i], s.strips, common_quantiser_set());
+                keeping.frames.push_back(kept);
+                frame_levels_kept(s.coder, c, s.strips, kept, rows + i * levels, choice_rows + i * choice_bytes);
+                StripKeeping none;
+                none.tables = 1;
+                frame_levels_kept(s.coder, c, s.strips, none, keeping.all_level_bytes.data() + (b.first + i) * levels,
+                                  keeping.all_choices.data() + (b.first + i) * choice_bytes);
+            }
+        }
         done = b.first + b.count;
         progress_line_update("measuring", done, s.frames_expected, "frames", 0);
         current = 1 - current;
     }
     workers.wait();
-    video_close(video);
+    picture_source_close(video);
+    if (s.keeping)
+        original_video_close(original);
     frames = static_cast<uint32_t>(done);
     return ok;
 }
@@ -379,7 +445,7 @@ struct SoundSource {
     std::vector<int16_t> pcm, channel_pcm;
 };
 
-bool sound_open(const Options& o, const std::string& input, const VideoInput& video, const Settings& s,
+bool sound_open(const Options& o, const std::string& input, const PictureSource& video, const Settings& s,
                 SoundSource& src, std::string& why)
 {
     if (!s.sound.present)
@@ -395,11 +461,13 @@ bool sound_open(const Options& o, const std::string& input, const VideoInput& vi
         // The pictures are taken one for one, so the sound keeps to them.
         speed_num = video.rate_num;
         speed_den = static_cast<int64_t>(video.rate_den) * s.fps;
-        say("%s: its pictures run at %.3f frames a second, the movie's at %u: the sound is made %.2f%% %s to stay "
-            "with them",
+        // Played one for one at the movie's rate, the pictures last
+        // speed_num / speed_den times as long, and so does the sound.
+        const double speed = static_cast<double>(speed_den) / static_cast<double>(speed_num);
+        say("%s: its pictures run at %.3f frames a second, the movie's at %u: the sound is %s to %.2f%% of its "
+            "speed (%.3f times as long) to stay with them",
             o.input.c_str(), static_cast<double>(video.rate_num) / video.rate_den, s.fps,
-            100.0 * fabs(static_cast<double>(speed_den) / static_cast<double>(speed_num) - 1.0),
-            speed_den < speed_num ? "faster" : "slower");
+            speed < 1 ? "slowed" : "sped up", 100.0 * speed, 1.0 / speed);
     }
     bool no_stream = false;
     if (!audio_open(src.input, path, s.sound.stereo ? 2 : 1, s.sound.rate, speed_num, speed_den, no_stream, why)) {
@@ -466,19 +534,36 @@ void say_sound_end(const std::string& shown, const AudioInput& in, uint32_t fram
         say("%s: the sound ends %.2f s before the pictures; silence fills the rest", shown.c_str(), silence);
 }
 
+// A dub longer than the movie is cut at the last frame: how much is left
+// out is said rather than lost without a word.
+bool say_sound_left(const std::string& shown, AudioInput& in, uint32_t frame_samples, std::string& why)
+{
+    double seconds = 0;
+    if (!sound_left_seconds(in, seconds, why))
+        return false;
+    // Less than a frame's sound is the resampler's rounding.
+    if (seconds > static_cast<double>(frame_samples) * in.seconds_per_made_frame)
+        say("%s: the sound goes on %.2f s after the pictures end; that much is left out", shown.c_str(), seconds);
+    return true;
+}
+
 // The second pass: every picture at its planned level, with its sound,
 // into the MIX file.
 bool write_pass(const Options& o, const std::string& path, const OutputPlace& place, const Settings& s,
                 const std::vector<uint32_t>& level_bytes, const std::vector<uint8_t>& choices, const RatePlan& plan,
-                const std::vector<uint16_t>& video_sizes, const std::vector<uint16_t>& sound_sizes, std::string& why)
+                const std::vector<uint16_t>& video_sizes, const std::vector<uint16_t>& sound_sizes,
+                const std::vector<StripKeeping>* kept, std::string& why)
 {
     const uint32_t frames = static_cast<uint32_t>(plan.level.size());
     const int levels = frame_levels(s.coder);
     const size_t choice_bytes = frame_choice_bytes(s.coder, s.strips);
-    VideoInput video;
+    PictureSource video;
     SoundSource sound;
     MixOutput out;
-    bool ok = open_video(o, path, video, why) && sound_open(o, path, video, s, sound, why);
+    OriginalVideo original;
+    std::vector<OriginalFrame> originals;
+    bool ok = open_video(o, path, video, why) && sound_open(o, path, video, s, sound, why) &&
+              (!kept || original_video_open(original, o.like, why));
     if (ok) {
         MixOutputHeader header;
         header.rainbow_blocks = static_cast<uint8_t>(s.strips);
@@ -500,10 +585,18 @@ bool write_pass(const Options& o, const std::string& path, const OutputPlace& pl
         Batch& b = batches[current];
         if (b.first + b.count > frames)
             break;
+        if (kept && !read_originals(original, originals, b.count, why)) {
+            ok = false;
+            break;
+        }
         workers.start(b.count, [&](size_t i, unsigned t) {
             const uint64_t f = b.first + i;
-            frame_encode(s.coder, b.pictures[i], plan.level[f], level_bytes.data() + f * levels,
-                         choices.data() + f * choice_bytes, scratch[t], chunks[i]);
+            if (kept)
+                frame_encode_kept(s.coder, b.pictures[i], plan.level[f], level_bytes.data() + f * levels,
+                                  choices.data() + f * choice_bytes, (*kept)[f], originals[i], scratch[t], chunks[i]);
+            else
+                frame_encode(s.coder, b.pictures[i], plan.level[f], level_bytes.data() + f * levels,
+                             choices.data() + f * choice_bytes, scratch[t], chunks[i]);
         });
         for (size_t i = 0; i < b.count && ok; i++)
             ok = sound_frame(s, b.first + i, sound, &pieces[2 * i], why);
@@ -534,10 +627,14 @@ bool write_pass(const Options& o, const std::string& path, const OutputPlace& pl
               std::to_string(frames) + " in the first (was it changed meanwhile?)";
         ok = false;
     }
-    if (ok && !sound.copying && sound.input_open)
+    if (ok && !sound.copying && sound.input_open) {
         say_sound_end(o.audio.empty() ? o.input : o.audio, sound.input, sound_chunk_samples(s.sound, 0));
+        ok = say_sound_left(o.audio.empty() ? o.input : o.audio, sound.input, sound_chunk_samples(s.sound, 0), why);
+    }
     sound_close(sound);
-    video_close(video);
+    picture_source_close(video);
+    if (kept)
+        original_video_close(original);
     if (ok)
         ok = mix_output_finish(out, why);
     if (!ok)
@@ -574,7 +671,7 @@ unsigned worker_threads(unsigned asked)
 bool single_pass(const Options& o, const std::string& path, const OutputPlace& place, const Settings& s,
                  const Originals& orig, uint32_t& frames, uint64_t& total, std::string& why)
 {
-    VideoInput video;
+    PictureSource video;
     SoundSource sound;
     HeldPieces held;
     bool ok = open_video(o, path, video, why) && sound_open(o, path, video, s, sound, why) &&
@@ -637,10 +734,12 @@ bool single_pass(const Options& o, const std::string& path, const OutputPlace& p
     frames = static_cast<uint32_t>(done);
     if (ok && !o.sound_from.empty())
         ok = frames_match("--sound-from", o.sound_from, orig.sound.frames, frames, why);
-    if (ok && !sound.copying && sound.input_open)
+    if (ok && !sound.copying && sound.input_open) {
         say_sound_end(o.audio.empty() ? o.input : o.audio, sound.input, sound_chunk_samples(s.sound, 0));
+        ok = say_sound_left(o.audio.empty() ? o.input : o.audio, sound.input, sound_chunk_samples(s.sound, 0), why);
+    }
     sound_close(sound);
-    video_close(video);
+    picture_source_close(video);
 
     MixOutput out;
     if (ok) {
@@ -686,17 +785,27 @@ int encode_run(const Options& given)
     if (!spool.path.empty())
         path = spool.path;
 
+    // A MIX file's sound is ADPCM FFmpeg does not read: it is copied, as
+    // --sound-from copies it, unless --audio gives another.
+    if (is_mix_file(path) && o.audio.empty() && o.sound_from.empty() && o.sound != SoundChoice::none) {
+        if (o.sound != SoundChoice::unset) {
+            say("%s: is a MIX file, whose sound is copied as it is: give --audio for sound of another mode",
+                o.input.c_str());
+            return EXIT_FAILED;
+        }
+        o.sound_from = path;
+    }
     Originals orig;
     Settings s;
     {
-        VideoInput probe;
-        const bool opened = video_open(probe, path, 1, why);
+        PictureSource probe;
+        const bool opened = picture_source_open(probe, path, 1, why);
         if (opened && !settle(o, probe, orig, s, why)) {
-            video_close(probe);
+            picture_source_close(probe);
             say_failure(why, spool, o.input);
             return EXIT_FAILED;
         }
-        video_close(probe);
+        picture_source_close(probe);
         if (!opened) {
             say_failure(why, spool, o.input);
             return EXIT_FAILED;
@@ -718,8 +827,9 @@ int encode_run(const Options& given)
 
     std::vector<uint32_t> level_bytes;
     std::vector<uint8_t> choices;
+    Keeping keeping;
     uint32_t frames = 0;
-    if (!measure_pass(o, path, s, level_bytes, choices, frames, why)) {
+    if (!measure_pass(o, path, s, level_bytes, choices, keeping, frames, why)) {
         say_failure(why, spool, o.input);
         return EXIT_FAILED;
     }
@@ -750,7 +860,52 @@ int encode_run(const Options& given)
             records[static_cast<size_t>(f) * levels + k] =
                 FRAME_RECORD_HEADER + level_bytes[static_cast<size_t>(f) * levels + k] + sound_sizes[f];
     }
-    const RatePlan plan = rate_plan(records, levels, s.limits);
+    RatePlan plan = rate_plan(records, levels, s.limits);
+    if (!plan.ok && s.keeping) {
+        // The changed strips at their coarsest do not fit beside the kept
+        // ones: the bytes come first from the kept strips of the frames
+        // with a change, then from every strip.
+        std::vector<uint32_t> partial = level_bytes;
+        std::vector<StripKeeping> partial_frames = keeping.frames;
+        const size_t choice_bytes = frame_choice_bytes(s.coder, s.strips);
+        uint64_t anew = 0;
+        bool same = true;  // as kept_strips' state: the chip as the original left it
+        for (uint32_t f = 0; f < frames; f++) {
+            StripKeeping& k = partial_frames[f];
+            if (k.whole && (same || k.loads_tables)) {
+                same = true;
+                continue;
+            }
+            anew++;
+            same = false;
+            k = StripKeeping();
+            k.tables = 1;
+            const size_t row = static_cast<size_t>(f) * levels;
+            std::copy(keeping.all_level_bytes.begin() + row, keeping.all_level_bytes.begin() + row + levels,
+                      partial.begin() + row);
+            std::copy(keeping.all_choices.begin() + f * choice_bytes,
+                      keeping.all_choices.begin() + (f + 1) * choice_bytes, choices.begin() + f * choice_bytes);
+        }
+        for (size_t i = 0; i < records.size(); i++)
+            records[i] = FRAME_RECORD_HEADER + partial[i] + sound_sizes[i / levels];
+        plan = rate_plan(records, levels, s.limits);
+        if (plan.ok) {
+            say("the changed strips do not fit beside the strips kept, even at their coarsest: the %llu frames with "
+                "a change are encoded anew whole",
+                static_cast<unsigned long long>(anew));
+            level_bytes.swap(partial);
+            keeping.frames.swap(partial_frames);
+        } else {
+            say("the changed strips do not fit beside the strips kept, even at their coarsest: every strip is "
+                "encoded anew");
+            s.keeping = false;
+            level_bytes.swap(keeping.all_level_bytes);
+            choices.swap(keeping.all_choices);
+            for (size_t i = 0; i < records.size(); i++)
+                records[i] = FRAME_RECORD_HEADER + level_bytes[i] + sound_sizes[i / levels];
+            plan = rate_plan(records, levels, s.limits);
+        }
+    }
     if (!plan.ok) {
         if (s.coder.fixed_scale >= 0)
             say("at scale %d the limits are not met: %s", s.coder.fixed_scale, plan.why.c_str() + 4);
@@ -763,7 +918,8 @@ int encode_run(const Options& given)
         video_sizes[f] = static_cast<uint16_t>(records[static_cast<size_t>(f) * levels + plan.level[f]] -
                                                FRAME_RECORD_HEADER - sound_sizes[f]);
 
-    if (!write_pass(o, path, place, s, level_bytes, choices, plan, video_sizes, sound_sizes, why)) {
+    if (!write_pass(o, path, place, s, level_bytes, choices, plan, video_sizes, sound_sizes,
+                    s.keeping ? &keeping.frames : nullptr, why)) {
         say_failure(why, spool, o.input);
         return EXIT_FAILED;
     }
@@ -774,6 +930,21 @@ int encode_run(const Options& given)
         snprintf(text, sizeof text, " of %llu allowed by %s (%.1f%%)", static_cast<unsigned long long>(s.limits.size),
                  s.budget_text.c_str(), 100.0 * static_cast<double>(plan.total) / static_cast<double>(s.limits.size));
         of = text;
+    }
+    if (!o.like.empty()) {
+        uint64_t kept_strips = 0, whole = 0;
+        for (const StripKeeping& k : keeping.frames) {
+            kept_strips += static_cast<uint64_t>(__builtin_popcount(k.kept));
+            whole += k.whole;
+        }
+        if (!s.keeping)
+            kept_strips = whole = 0;
+        const uint64_t all = static_cast<uint64_t>(frames) * static_cast<uint64_t>(s.strips);
+        char text[128];
+        snprintf(text, sizeof text, "; %llu strips kept (%llu frames whole), %llu encoded anew",
+                 static_cast<unsigned long long>(kept_strips), static_cast<unsigned long long>(whole),
+                 static_cast<unsigned long long>(all - kept_strips));
+        of += text;
     }
     printf("%s: %u frames, %llu bytes of stream%s\n", o.output.c_str(), frames,
            static_cast<unsigned long long>(plan.total), of.c_str());

@@ -115,6 +115,83 @@ void frame_measure(const FrameCoder& coder, const Picture& p, FrameScratch& s, u
             level_bytes[k] = level_bytes[k - 1];
 }
 
+namespace {
+
+// Levels too big for a frame record stand for the finest that fits.
+void cap_levels(int levels, uint32_t* level_bytes)
+{
+    for (int k = 1; k < levels; k++)
+        if (level_bytes[k] > LARGEST_CHUNK)
+            level_bytes[k] = level_bytes[k - 1];
+}
+
+// The level frame_measure made this one stand for: the first of its
+// bytes, which is one whose chunk has them.
+int level_standing(int level, const uint32_t* level_bytes)
+{
+    while (level > 0 && level_bytes[level - 1] == level_bytes[level])
+        level--;
+    return level;
+}
+
+}  // namespace
+
+void frame_costs(const FrameCoder& coder, const Picture& p, FrameScratch& s, StripCosts* costs)
+{
+    const int strips = p.height / STRIP_LINES;
+    for (int strip = 0; strip < strips; strip++) {
+        prepare_strip(coder, p, strip, s);
+        strip_measure(s.coefficients, common_quantiser_set(), false, costs[strip]);
+    }
+}
+
+void frame_levels_kept(const FrameCoder& coder, const StripCosts* costs, int strips, const StripKeeping& keep,
+                       uint32_t* level_bytes, uint8_t* choices)
+{
+    const int levels = frame_levels(coder);
+    for (int k = 0; k < levels; k++)
+        level_bytes[k] = keep.kept_bytes;
+    if (keep.whole)
+        return;
+    for (int strip = 0; strip < strips; strip++) {
+        if ((keep.kept >> strip) & 1)
+            continue;
+        const uint32_t tables = (keep.tables >> strip) & 1 ? 2 * QUANT_TABLE_BYTES : 0;
+        for (int k = 0; k < levels; k++) {
+            const int factor = coder.fixed_scale >= 0 ? coder.fixed_scale : choose_factor(costs[strip], k);
+            if (coder.fixed_scale < 0)
+                set_choice(choices, strips, k, strip, factor);
+            level_bytes[k] += costs[strip].bytes[factor] + tables;
+        }
+    }
+    cap_levels(levels, level_bytes);
+}
+
+void frame_encode_kept(const FrameCoder& coder, const Picture& p, int level, const uint32_t* level_bytes,
+                       const uint8_t* choices, const StripKeeping& keep, const OriginalFrame& o, FrameScratch& s,
+                       std::vector<uint8_t>& chunk)
+{
+    if (keep.whole) {
+        chunk = o.chunk;
+        return;
+    }
+    level = level_standing(level, level_bytes);
+    chunk.clear();
+    const int strips = p.height / STRIP_LINES;
+    const QuantiserSet& q = common_quantiser_set();
+    for (int strip = 0; strip < strips; strip++) {
+        if ((keep.kept >> strip) & 1) {
+            const OriginalStrip& os = o.strips[strip];
+            chunk.insert(chunk.end(), o.chunk.begin() + static_cast<long>(os.begin),
+                         o.chunk.begin() + static_cast<long>(os.end));
+            continue;
+        }
+        prepare_strip(coder, p, strip, s);
+        const int factor = coder.fixed_scale >= 0 ? coder.fixed_scale : choice_of(choices, strips, level, strip);
+        strip_append(chunk, s.coefficients, q, factor, (keep.tables >> strip) & 1, s.bits);
+    }
+}
+
 void frame_encode(const FrameCoder& coder, const Picture& p, int level, const uint32_t* level_bytes,
                   const uint8_t* choices, FrameScratch& s, std::vector<uint8_t>& chunk)
 {

@@ -13,6 +13,8 @@
 
 #include "codec/picture.h"
 #include "codec/strip_encoder.h"
+#include "mixencode/original_video.h"
+#include "mixencode/strip_keeping.h"
 
 enum {
     RATE_LEVELS = 64,
@@ -48,3 +50,15 @@ void frame_measure(const FrameCoder& coder, const Picture& picture, FrameScratch
 // The chunk at a level, of the bytes frame_measure gave it.
 void frame_encode(const FrameCoder& coder, const Picture& picture, int level, const uint32_t* level_bytes,
                   const uint8_t* choices, FrameScratch& scratch, std::vector<uint8_t>& chunk);
+
+// With --like, in two steps, as which strips are kept is settled picture by
+// picture in order: each strip's costs at every factor (costs: one a strip),
+// then the chunk's bytes and factors at every level for the strips kept.
+void frame_costs(const FrameCoder& coder, const Picture& picture, FrameScratch& scratch, StripCosts* costs);
+void frame_levels_kept(const FrameCoder& coder, const StripCosts* costs, int strips, const StripKeeping& keep,
+                       uint32_t* level_bytes, uint8_t* choices);
+// The chunk at a level: the kept strips the original's bytes, the others
+// encoded anew.
+void frame_encode_kept(const FrameCoder& coder, const Picture& picture, int level, const uint32_t* level_bytes,
+                       const uint8_t* choices, const StripKeeping& keep, const OriginalFrame& original,
+                       FrameScratch& scratch, std::vector<uint8_t>& chunk);

@@ -7,12 +7,15 @@
 #include "base/version.h"
 
 const char MIXENCODE_HELP[] = "usage: mixencode [options] INPUT NEW.MIX\n"
-                              "Encodes pictures and sound (any file FFmpeg reads; INPUT '-' is standard\n"
-                              "input) into a MIX file of RAINBOW pictures and ADPCM sound.\n"
+                              "Encodes pictures and sound (any file FFmpeg reads, or a MIX file, whose\n"
+                              "sound is copied; INPUT '-' is standard input) into a MIX file of RAINBOW\n"
+                              "pictures and ADPCM sound.\n"
                               "\n"
                               "  --like=ORIG.MIX       frame count, height, frame rate and sound mode of the\n"
                               "                        original; its stream's whole sectors are the budget and\n"
-                              "                        its pace is kept (--pace=ORIG.MIX)\n"
+                              "                        its pace is kept (--pace=ORIG.MIX); strips the input\n"
+                              "                        leaves as they were keep the original's bytes\n"
+                              "  --reencode-all        with --like, encode every strip anew\n"
                               "  --sound-from=ORIG.MIX the original's sound chunks, unchanged, frame by frame\n"
                               "  --audio=FILE          the sound from FILE instead of INPUT\n"
                               "  --size=BYTES          the most bytes the stream may take (frame records:\n"
@@ -71,7 +74,8 @@ enum EncodeOption {
     RATE_CODE,
     THREADS,
     SOUND,
-    NULL_COLOUR
+    NULL_COLOUR,
+    REENCODE_ALL
 };
 
 // In the order of EncodeOption: a row's place is its id.
@@ -89,6 +93,7 @@ const OptionSpec OPTIONS[] = {
     {"threads", "N", THREADS},
     {"sound", "none|mono|stereo", SOUND},
     {"null-colour", "Y,U,V", NULL_COLOUR},
+    {"reencode-all", nullptr, REENCODE_ALL},
     {nullptr, nullptr, 0},
 };
 
@@ -121,7 +126,9 @@ std::string take_option(Options& o, int id, const std::string& value)
     for (const NumberOption& n : NUMBERS)
         if (id == n.id)
             number = &n;
-    if (file) {
+    if (id == REENCODE_ALL) {
+        o.reencode_all = true;
+    } else if (file) {
         if (value.empty()) {
             const std::string name = std::string("--") + OPTIONS[id].name;
             return name + " needs a file: " + name + "=FILE";
@@ -168,6 +175,10 @@ bool consistent(const Options& o, std::string& why)
         why = "--fps, --height, --sound and --rate-code are the original's with --like";
         return false;
     }
+    if (o.reencode_all && o.like.empty()) {
+        why = "--reencode-all is for --like: without it every strip is encoded anew";
+        return false;
+    }
     if (o.height % 16 != 0) {
         why = "--height needs a multiple of 16 from 16 to 480";
         return false;
@@ -199,7 +210,8 @@ CommandLineEnd read_options(int argc, char** argv, Options& o)
         "mixencode", "mixencode (tammix) " TAMMIX_VERSION, OPTIONS, OptionOrder::anywhere, MIXENCODE_HELP, nullptr};
     std::vector<const char*> positional;
     const CommandLineEnd end = read_command_line(
-        argc, argv, spec, [&](int id, const char* value) { return take_option(o, id, value); }, &positional);
+        argc, argv, spec, [&](int id, const char* value) { return take_option(o, id, value ? value : ""); },
+        &positional);
     if (!end.run)
         return end;
     if (positional.size() != 2)

@@ -23,6 +23,7 @@ struct Options {
     bool null_given = false;
     uint8_t null_y = 0, null_u = 128, null_v = 128;
     unsigned threads = 1;
+    bool reencode_all = false;  // with --like, no strip keeps the original's bytes
 };
 
 // Fills options from the arguments: run, or exit after --help, --version or

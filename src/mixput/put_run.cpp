@@ -313,11 +313,15 @@ int put_run(const PutOptions& o)
     if (!subchannel.empty()) {
         say("%s: its subchannel data is not in the copy: a cue sheet and its BIN file hold none", subchannel.c_str());
     }
+    // The copy holds the new stream, and its place reads as that stream's
+    // sectors: an edit made from the copy would get a smaller budget.
     for (const MoviePlace& place : places) {
-        printf("%s: block %ld, %u frames, %llu bytes in %ld sectors (the original took %llu)\n",
+        printf("%s: block %ld, %u frames, %llu bytes in a place of %ld sectors (the original took %llu bytes); "
+               "a later edit starts from the original MIX, or gives mixencode --size=%llu\n",
                place.movie->path.c_str(), static_cast<long>(place.block), place.movie->frames,
                static_cast<unsigned long long>(place.movie->bytes), static_cast<long>(place.sectors),
-               static_cast<unsigned long long>(place.old_bytes));
+               static_cast<unsigned long long>(place.old_bytes),
+               static_cast<unsigned long long>(place.sectors) * SECTOR_SIZE);
     }
     printf("%s written\n", o.output.c_str());
     return 0;

@@ -625,6 +625,19 @@ TEST(Program, SoundCutShortIsToldTruly)
         << run.err;
     EXPECT_NE(run.err.find(" s; silence fills the last "), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    // Twenty seconds under fourteen: what is left out is said.
+    write_wav(folder / "twenty.wav", 8000, 20);
+    run = encode(folder, {"--scale=15", "--audio=twenty.wav", "p.y4m", "LONG.MIX"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "mixencode: twenty.wav: the sound goes on 6.00 s after the pictures end; that much is left out\n");
+    // Pictures of 30 a second played at 15 take twice as long: the sound is
+    // slowed with them.
+    run = encode(folder, {"--scale=15", "--fps=15", "--audio=ten.wav", "p.y4m", "HALF.MIX"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "mixencode: p.y4m: its pictures run at 30.000 frames a second, the movie's at 15: the sound is "
+                       "slowed to 50.00% of its speed (2.000 times as long) to stay with them\n"
+                       "mixencode: ten.wav: the sound ends 8.00 s before the pictures; silence fills the rest\n");
 }
 
 TEST(Program, StandardInputAndThreadsGiveTheSameFile)

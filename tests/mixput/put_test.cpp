@@ -217,6 +217,16 @@ TEST_P(PutBack, TwoMoviesReadBackAsTheNewMixFilesAndNothingElseChanges)
                         std::to_string(disc.blocks[0]) + "=MONO.MIX"});
     ASSERT_EQ(put.status, 0) << put.out << put.err;
     EXPECT_FALSE(leaves_drafts(folder));
+    // Each movie's line gives its place's sectors and the budget a later
+    // edit takes, as the copy's place reads as the new stream's.
+    for (const MovieSpec* old : {&OLD_MONO, &OLD_STEREO}) {
+        const int32_t sectors = place_sectors(*old);
+        const std::string said = " in a place of " + std::to_string(sectors) + " sectors (the original took " +
+                                 std::to_string(stream_bytes(*old)) +
+                                 " bytes); a later edit starts from the original MIX, or gives mixencode --size=" +
+                                 std::to_string(2048 * static_cast<int64_t>(sectors)) + "\n";
+        EXPECT_NE(put.out.find(said), std::string::npos) << put.out;
+    }
     // A CloneCD set's subchannel file has no place in a cue sheet's copy,
     // and the run says so.
     EXPECT_EQ(put.err.find("disc.sub: its subchannel data is not in the copy") != std::string::npos,
