@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "mixencode/media_input.h"
 #include "mixencode/original_movie.h"
 #include "mixencode/output_place.h"
+#include "mixencode/picture_steps.h"
 #include "mixencode/rate_plan.h"
 #include "mixencode/sound_chunks.h"
 #include "mixencode/workers.h"
@@ -287,12 +289,12 @@ struct Batch {
 };
 
 // Reads up to the batch's size of pictures; false on a failure.
-bool read_batch(VideoInput& video, Batch& b, uint64_t first, bool& ended, std::string& why)
+bool read_batch(VideoInput& video, PictureSteps& steps, Batch& b, uint64_t first, bool& ended, std::string& why)
 {
     b.first = first;
     b.count = 0;
     while (b.count < b.pictures.size() && !ended) {
-        const int got = video_next(video, b.pictures[b.count], why);
+        const int got = picture_steps_next(steps, video, b.pictures[b.count], why);
         if (got < 0)
             return false;
         if (got == 0)
@@ -314,9 +316,39 @@ std::vector<Batch> make_batches(const Settings& s, unsigned threads)
     return batches;
 }
 
-bool open_video(const Options& o, const std::string& path, VideoInput& video, std::string& why)
+// The input with the graph of --vf and --fit, and the steps after it.
+bool open_video(const Options& o, const std::string& path, const Settings& s, VideoInput& video, PictureSteps& steps,
+                std::string& why)
 {
-    return video_open(video, path, o.threads, why);
+    video.graph_text = fit_graph_text(o.graph, o.fit, s.fps);
+    return video_open(video, path, o.threads, why) &&
+           picture_steps_open(steps, o.fit ? s.frames_expected : 0, o.subtitles, s.strips, s.fps, why);
+}
+
+void close_video(VideoInput& video, PictureSteps& steps)
+{
+    picture_steps_close(steps);
+    video_close(video);
+}
+
+// The refusal of another count than --like's, once the input's pictures
+// are all counted.
+std::string count_refusal(const Options& o, const Settings& s, const VideoInput& video, uint64_t pictures)
+{
+    // Steps between the times that differ by more than their rounding (a
+    // millisecond time base gives 33 and 34 at 30 a second) or the file's
+    // own rates tell a variable rate; its average is then the times'.
+    int num = video.rate_num, den = video.rate_den;
+    const int64_t slack = std::max<int64_t>(1, video.step_low / 20);
+    const bool steps_vary = video.timed > 2 && video.step_high - video.step_low > slack;
+    if (steps_vary && video.last_time > video.first_time && video.time_num > 0) {
+        const double seconds =
+            static_cast<double>(video.last_time - video.first_time) * video.time_num / video.time_den;
+        num = static_cast<int>(lround(1000.0 * static_cast<double>(video.timed - 1) / seconds));
+        den = 1000;
+    }
+    return fit_refusal(o.input, pictures, num, den, video.variable_rate || steps_vary, o.like, s.frames_expected,
+                       s.fps);
 }
 
 // The first pass: every picture measured at every level.
@@ -324,8 +356,9 @@ bool measure_pass(const Options& o, const std::string& path, const Settings& s, 
                   std::vector<uint8_t>& choices, uint32_t& frames, std::string& why)
 {
     VideoInput video;
-    if (!open_video(o, path, video, why)) {
-        video_close(video);
+    PictureSteps steps;
+    if (!open_video(o, path, s, video, steps, why)) {
+        close_video(video, steps);
         return false;
     }
     const int levels = frame_levels(s.coder);
@@ -336,7 +369,7 @@ bool measure_pass(const Options& o, const std::string& path, const Settings& s, 
     bool ended = false, ok = true, said = false;
     uint64_t done = 0;
     size_t current = 0;
-    ok = read_batch(video, batches[current], 0, ended, why);
+    ok = read_batch(video, steps, batches[current], 0, ended, why);
     while (ok && batches[current].count > 0) {
         if (!video.notice.empty() && !said) {
             say("%s: %s", o.input.c_str(), video.notice.c_str());
@@ -344,8 +377,13 @@ bool measure_pass(const Options& o, const std::string& path, const Settings& s, 
         }
         Batch& b = batches[current];
         if (s.frames_expected && b.first + b.count > s.frames_expected) {
-            why = "the pictures have more frames than the " + std::to_string(s.frames_expected) + " of " +
-                  s.frames_from + " " + o.like;
+            // Counted to the end, so the line gives both counts.
+            uint64_t pictures = b.first + b.count;
+            int got;
+            while ((got = picture_steps_next(steps, video, b.pictures[0], why)) == 1)
+                pictures++;
+            if (got == 0)
+                why = count_refusal(o, s, video, pictures);
             ok = false;
             break;
         }
@@ -357,14 +395,20 @@ bool measure_pass(const Options& o, const std::string& path, const Settings& s, 
             frame_measure(s.coder, b.pictures[i], scratch[t], rows + i * levels, choice_rows + i * choice_bytes);
         });
         Batch& next = batches[1 - current];
-        ok = read_batch(video, next, b.first + b.count, ended, why);
+        ok = read_batch(video, steps, next, b.first + b.count, ended, why);
         workers.wait();
         done = b.first + b.count;
         progress_line_update("measuring", done, s.frames_expected, "frames", 0);
         current = 1 - current;
     }
     workers.wait();
-    video_close(video);
+    if (ok && o.fit)
+        say("%s", fit_note(steps.fit, o.input, s.fps).c_str());
+    if (ok && s.frames_expected && done != s.frames_expected) {
+        why = count_refusal(o, s, video, done);
+        ok = false;
+    }
+    close_video(video, steps);
     frames = static_cast<uint32_t>(done);
     return ok;
 }
@@ -391,7 +435,9 @@ bool sound_open(const Options& o, const std::string& input, const VideoInput& vi
     const std::string path = o.audio.empty() ? input : o.audio;
     const std::string shown = o.audio.empty() ? o.input : o.audio;
     int64_t speed_num = 1, speed_den = 1;
-    if (video.rate_num > 0 && static_cast<int64_t>(video.rate_num) != static_cast<int64_t>(s.fps) * video.rate_den) {
+    // With --fit the pictures are taken by their times, so the sound is too.
+    if (!o.fit && video.rate_num > 0 &&
+        static_cast<int64_t>(video.rate_num) != static_cast<int64_t>(s.fps) * video.rate_den) {
         // The pictures are taken one for one, so the sound keeps to them.
         speed_num = video.rate_num;
         speed_den = static_cast<int64_t>(video.rate_den) * s.fps;
@@ -476,9 +522,10 @@ bool write_pass(const Options& o, const std::string& path, const OutputPlace& pl
     const int levels = frame_levels(s.coder);
     const size_t choice_bytes = frame_choice_bytes(s.coder, s.strips);
     VideoInput video;
+    PictureSteps steps;
     SoundSource sound;
     MixOutput out;
-    bool ok = open_video(o, path, video, why) && sound_open(o, path, video, s, sound, why);
+    bool ok = open_video(o, path, s, video, steps, why) && sound_open(o, path, video, s, sound, why);
     if (ok) {
         MixOutputHeader header;
         header.rainbow_blocks = static_cast<uint8_t>(s.strips);
@@ -495,7 +542,7 @@ bool write_pass(const Options& o, const std::string& path, const OutputPlace& pl
     size_t current = 0;
     uint64_t written = 0, bytes = 0;
     if (ok)
-        ok = read_batch(video, batches[current], 0, ended, why);
+        ok = read_batch(video, steps, batches[current], 0, ended, why);
     while (ok && batches[current].count > 0) {
         Batch& b = batches[current];
         if (b.first + b.count > frames)
@@ -509,7 +556,7 @@ bool write_pass(const Options& o, const std::string& path, const OutputPlace& pl
             ok = sound_frame(s, b.first + i, sound, &pieces[2 * i], why);
         Batch& next = batches[1 - current];
         if (ok)
-            ok = read_batch(video, next, b.first + b.count, ended, why);
+            ok = read_batch(video, steps, next, b.first + b.count, ended, why);
         workers.wait();
         for (size_t i = 0; i < b.count && ok; i++) {
             const uint64_t f = b.first + i;
@@ -537,7 +584,7 @@ bool write_pass(const Options& o, const std::string& path, const OutputPlace& pl
     if (ok && !sound.copying && sound.input_open)
         say_sound_end(o.audio.empty() ? o.input : o.audio, sound.input, sound_chunk_samples(s.sound, 0));
     sound_close(sound);
-    video_close(video);
+    close_video(video, steps);
     if (ok)
         ok = mix_output_finish(out, why);
     if (!ok)
@@ -575,9 +622,10 @@ bool single_pass(const Options& o, const std::string& path, const OutputPlace& p
                  const Originals& orig, uint32_t& frames, uint64_t& total, std::string& why)
 {
     VideoInput video;
+    PictureSteps steps;
     SoundSource sound;
     HeldPieces held;
-    bool ok = open_video(o, path, video, why) && sound_open(o, path, video, s, sound, why) &&
+    bool ok = open_video(o, path, s, video, steps, why) && sound_open(o, path, video, s, sound, why) &&
               held_open(held, place.direct ? spool_folder(place) : place.path, why);
     Workers workers(o.threads);
     std::vector<FrameScratch> scratch(o.threads);
@@ -589,7 +637,7 @@ bool single_pass(const Options& o, const std::string& path, const OutputPlace& p
     uint64_t done = 0;
     total = 0;
     if (ok)
-        ok = read_batch(video, batches[current], 0, ended, why);
+        ok = read_batch(video, steps, batches[current], 0, ended, why);
     while (ok && batches[current].count > 0) {
         if (!video.notice.empty() && !said) {
             say("%s: %s", o.input.c_str(), video.notice.c_str());
@@ -614,7 +662,7 @@ bool single_pass(const Options& o, const std::string& path, const OutputPlace& p
         }
         Batch& next = batches[1 - current];
         if (ok)
-            ok = read_batch(video, next, b.first + b.count, ended, why);
+            ok = read_batch(video, steps, next, b.first + b.count, ended, why);
         workers.wait();
         for (size_t i = 0; i < b.count && ok; i++) {
             if (chunks[i].size() > LARGEST_CHUNK) {
@@ -639,8 +687,10 @@ bool single_pass(const Options& o, const std::string& path, const OutputPlace& p
         ok = frames_match("--sound-from", o.sound_from, orig.sound.frames, frames, why);
     if (ok && !sound.copying && sound.input_open)
         say_sound_end(o.audio.empty() ? o.input : o.audio, sound.input, sound_chunk_samples(s.sound, 0));
+    if (ok && o.fit)
+        say("%s", fit_note(steps.fit, o.input, s.fps).c_str());
     sound_close(sound);
-    video_close(video);
+    close_video(video, steps);
 
     MixOutput out;
     if (ok) {
@@ -720,10 +770,6 @@ int encode_run(const Options& given)
     std::vector<uint8_t> choices;
     uint32_t frames = 0;
     if (!measure_pass(o, path, s, level_bytes, choices, frames, why)) {
-        say_failure(why, spool, o.input);
-        return EXIT_FAILED;
-    }
-    if (s.frames_expected && !frames_match("--like", o.like, s.frames_expected, frames, why)) {
         say_failure(why, spool, o.input);
         return EXIT_FAILED;
     }

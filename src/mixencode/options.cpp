@@ -29,6 +29,12 @@ const char MIXENCODE_HELP[] = "usage: mixencode [options] INPUT NEW.MIX\n"
                               "  --sound=none|mono|stereo\n"
                               "  --rate-code=1..4      the sound chip's rate: 3,934, 7,867, 15,734 or 31,469 Hz\n"
                               "                        (without --like; defaults mono and 3)\n"
+                              "  --vf=GRAPH            an FFmpeg filter graph for the pictures, before they\n"
+                              "                        are scaled and encoded (as ffmpeg -vf takes it)\n"
+                              "  --subtitles=FILE      burn in the subtitles of FILE (SRT, ASS, ...), drawn for\n"
+                              "                        the console's pixels\n"
+                              "  --fit                 take the pictures at the movie's rate by their times,\n"
+                              "                        and with --like pad or cut them to its frame count\n"
                               "  --null-colour=Y,U,V   send macroblocks of this colour as null runs, for a\n"
                               "                        player that shows null runs in it\n"
                               "  --threads=N           encode on N threads (default 1)\n"
@@ -71,7 +77,10 @@ enum EncodeOption {
     RATE_CODE,
     THREADS,
     SOUND,
-    NULL_COLOUR
+    NULL_COLOUR,
+    SUBTITLES,
+    GRAPH,
+    FIT
 };
 
 // In the order of EncodeOption: a row's place is its id.
@@ -89,6 +98,9 @@ const OptionSpec OPTIONS[] = {
     {"threads", "N", THREADS},
     {"sound", "none|mono|stereo", SOUND},
     {"null-colour", "Y,U,V", NULL_COLOUR},
+    {"subtitles", "FILE", SUBTITLES},
+    {"vf", "GRAPH", GRAPH},
+    {"fit", nullptr, FIT},
     {nullptr, nullptr, 0},
 };
 
@@ -116,12 +128,19 @@ std::string take_option(Options& o, int id, const std::string& value)
                         : id == SOUND_FROM ? &o.sound_from
                         : id == AUDIO      ? &o.audio
                         : id == PACE       ? &o.pace
+                        : id == SUBTITLES  ? &o.subtitles
                                            : nullptr;
     const NumberOption* number = nullptr;
     for (const NumberOption& n : NUMBERS)
         if (id == n.id)
             number = &n;
-    if (file) {
+    if (id == FIT) {
+        o.fit = true;
+    } else if (id == GRAPH) {
+        if (value.empty())
+            return "--vf needs a filter graph: --vf=GRAPH";
+        o.graph = value;
+    } else if (file) {
         if (value.empty()) {
             const std::string name = std::string("--") + OPTIONS[id].name;
             return name + " needs a file: " + name + "=FILE";
@@ -184,6 +203,10 @@ bool consistent(const Options& o, std::string& why)
         why = "--sound=none takes no sound from --audio or --sound-from";
         return false;
     }
+    if (o.fit && o.like.empty() && !o.fps) {
+        why = "--fit needs the rate to fit to: give --like=ORIG.MIX or --fps=N";
+        return false;
+    }
     if (o.output == "-") {
         why = "NEW.MIX cannot be standard output: it is written under a temporary name and renamed";
         return false;
@@ -199,7 +222,8 @@ CommandLineEnd read_options(int argc, char** argv, Options& o)
         "mixencode", "mixencode (tammix) " TAMMIX_VERSION, OPTIONS, OptionOrder::anywhere, MIXENCODE_HELP, nullptr};
     std::vector<const char*> positional;
     const CommandLineEnd end = read_command_line(
-        argc, argv, spec, [&](int id, const char* value) { return take_option(o, id, value); }, &positional);
+        argc, argv, spec, [&](int id, const char* value) { return take_option(o, id, value ? value : ""); },
+        &positional);
     if (!end.run)
         return end;
     if (positional.size() != 2)
