@@ -331,24 +331,28 @@ void close_video(VideoInput& video, PictureSteps& steps)
     video_close(video);
 }
 
-// The refusal of another count than --like's, once the input's pictures
-// are all counted.
+// Steps between the pictures' times that differ by more than their
+// rounding (a millisecond time base gives 33 and 34 at 30 a second).
+bool rate_varies(const VideoInput& video)
+{
+    const int64_t slack = std::max<int64_t>(1, video.step_low / 20);
+    return video.timed > 2 && video.step_high - video.step_low > slack;
+}
+
+// The refusal of pictures that cannot be taken one for one as --like's
+// frames: another count, or a variable rate (whose average is then the
+// times').
 std::string count_refusal(const Options& o, const Settings& s, const VideoInput& video, uint64_t pictures)
 {
-    // Steps between the times that differ by more than their rounding (a
-    // millisecond time base gives 33 and 34 at 30 a second) or the file's
-    // own rates tell a variable rate; its average is then the times'.
     int num = video.rate_num, den = video.rate_den;
-    const int64_t slack = std::max<int64_t>(1, video.step_low / 20);
-    const bool steps_vary = video.timed > 2 && video.step_high - video.step_low > slack;
-    if (steps_vary && video.last_time > video.first_time && video.time_num > 0) {
+    const bool varies = rate_varies(video);
+    if (varies && video.last_time > video.first_time && video.time_num > 0) {
         const double seconds =
             static_cast<double>(video.last_time - video.first_time) * video.time_num / video.time_den;
         num = static_cast<int>(lround(1000.0 * static_cast<double>(video.timed - 1) / seconds));
         den = 1000;
     }
-    return fit_refusal(o.input, pictures, num, den, video.variable_rate || steps_vary, o.like, s.frames_expected,
-                       s.fps);
+    return fit_refusal(o.input, pictures, num, den, varies, o.like, s.frames_expected, s.fps);
 }
 
 // The first pass: every picture measured at every level.
@@ -404,7 +408,7 @@ bool measure_pass(const Options& o, const std::string& path, const Settings& s, 
     workers.wait();
     if (ok && o.fit)
         say("%s", fit_note(steps.fit, o.input, s.fps).c_str());
-    if (ok && s.frames_expected && done != s.frames_expected) {
+    if (ok && s.frames_expected && !o.fit && (done != s.frames_expected || rate_varies(video))) {
         why = count_refusal(o, s, video, done);
         ok = false;
     }

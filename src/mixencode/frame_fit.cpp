@@ -36,10 +36,11 @@ std::string fit_note(const FrameFit& f, const std::string& input, unsigned fps)
 {
     std::string note = input + ": its pictures taken at " + std::to_string(fps) +
                        " frames a second by their times: " + std::to_string(f.taken + f.cut) + " frames";
-    if (f.given > f.taken)
-        note += ", the last one repeated " + std::to_string(f.given - f.taken) + " times to make the original's " +
-                std::to_string(f.given);
-    else if (f.cut)
+    if (f.given > f.taken) {
+        const uint64_t more = f.given - f.taken;
+        note += ", the last one repeated " + (more == 1 ? std::string("once") : std::to_string(more) + " times") +
+                " to make the original's " + std::to_string(f.given);
+    } else if (f.cut)
         note += ", the last " + std::to_string(f.cut) + " left out to make the original's " + std::to_string(f.given);
     return note;
 }

@@ -311,8 +311,6 @@ bool video_open(VideoInput& in, const std::string& path, unsigned threads, std::
     }
     in.time_num = s->time_base.num;
     in.time_den = s->time_base.den;
-    in.variable_rate =
-        s->avg_frame_rate.num > 0 && s->r_frame_rate.num > 0 && av_cmp_q(s->avg_frame_rate, s->r_frame_rate) != 0;
     return true;
 }
 

@@ -45,7 +45,6 @@ struct VideoInput {
     int scaler_from[4] = {0, 0, -1, -1};  // width, height, format, full range
     int width = 0, height = 0;            // of the input
     int rate_num = 0, rate_den = 1;       // frames a second, when the file says
-    bool variable_rate = false;           // its average rate is not its base rate
     // The pictures' timestamps as read, in the stream's time base: the
     // first, the last, how many, and the shortest and longest step.
     int time_num = 0, time_den = 1;
