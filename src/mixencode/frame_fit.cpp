@@ -41,7 +41,8 @@ std::string fit_note(const FrameFit& f, const std::string& input, unsigned fps)
         note += ", the last one repeated " + (more == 1 ? std::string("once") : std::to_string(more) + " times") +
                 " to make the original's " + std::to_string(f.given);
     } else if (f.cut)
-        note += ", the last " + std::to_string(f.cut) + " left out to make the original's " + std::to_string(f.given);
+        note += ", the last " + (f.cut == 1 ? std::string("one") : std::to_string(f.cut)) +
+                " left out to make the original's " + std::to_string(f.given);
     return note;
 }
 

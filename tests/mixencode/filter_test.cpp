@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{
                           "fps29_97",
                           {"-vf", "setpts=N/30/TB,tpad=stop_mode=clone:stop=1", "-r", "30000/1001", "-fps_mode", "cfr"},
-                          "61 frames, the last 1 left out to make the original's 60",
+                          "61 frames, the last one left out to make the original's 60",
                           "61 at 29.97 frames a second"},
                       FitCase{"fps60",
                               {"-vf", "setpts=N/30/TB", "-r", "60", "-fps_mode", "cfr"},
