@@ -408,7 +408,10 @@ bool measure_pass(const Options& o, const std::string& path, const Settings& s, 
     workers.wait();
     if (ok && o.fit)
         say("%s", fit_note(steps.fit, o.input, s.fps).c_str());
-    if (ok && s.frames_expected && !o.fit && (done != s.frames_expected || rate_varies(video))) {
+    if (ok && s.frames_expected && done == 0) {
+        why = o.input + ": has no pictures";
+        ok = false;
+    } else if (ok && s.frames_expected && (done != s.frames_expected || (!o.fit && rate_varies(video)))) {
         why = count_refusal(o, s, video, done);
         ok = false;
     }
