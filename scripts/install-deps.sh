@@ -24,6 +24,7 @@ packages=(
   clang-format                   # the one code style, checked by the tests
   libpng-dev ffmpeg              # mixdecode's PNG output, and ffprobe/ffmpeg reading its outputs in the tests
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev  # mixencode's input: any file FFmpeg reads
+  libavfilter-dev                # mixencode's --vf, --subtitles (libass) and --fit (the fps filter)
   alsa-utils                     # speech WAVs for mixencode's sound tests
   libjpeg-turbo-progs python3-skimage  # cjpeg and real photographs for the encoder's quality bench
 )

@@ -28,6 +28,7 @@
 #include "mixencode/original_video.h"
 #include "mixencode/output_place.h"
 #include "mixencode/picture_source.h"
+#include "mixencode/picture_steps.h"
 #include "mixencode/rate_plan.h"
 #include "mixencode/sound_chunks.h"
 #include "mixencode/sound_left.h"
@@ -313,12 +314,12 @@ struct Batch {
 };
 
 // Reads up to the batch's size of pictures; false on a failure.
-bool read_batch(PictureSource& video, Batch& b, uint64_t first, bool& ended, std::string& why)
+bool read_batch(PictureSource& video, PictureSteps& steps, Batch& b, uint64_t first, bool& ended, std::string& why)
 {
     b.first = first;
     b.count = 0;
     while (b.count < b.pictures.size() && !ended) {
-        const int got = picture_source_next(video, b.pictures[b.count], why);
+        const int got = picture_steps_next(steps, video, b.pictures[b.count], why);
         if (got < 0)
             return false;
         if (got == 0)
@@ -340,9 +341,48 @@ std::vector<Batch> make_batches(const Settings& s, unsigned threads)
     return batches;
 }
 
-bool open_video(const Options& o, const std::string& path, PictureSource& video, std::string& why)
+// The input with the graph of --vf and --fit, and the steps after it.
+bool open_video(const Options& o, const std::string& path, const Settings& s, PictureSource& video, PictureSteps& steps,
+                std::string& why)
 {
-    return picture_source_open(video, path, o.threads, why);
+    video.media.graph_text = fit_graph_text(o.graph, o.fit, s.fps);
+    if (!picture_source_open(video, path, o.threads, why))
+        return false;
+    if (video.mix && !video.media.graph_text.empty()) {
+        why = o.input + ": a MIX file as INPUT takes no --vf or --fit: its frames are the movie's";
+        return false;
+    }
+    return picture_steps_open(steps, o.fit ? s.frames_expected : 0, o.subtitles, s.strips, s.fps, why);
+}
+
+void close_video(PictureSource& video, PictureSteps& steps)
+{
+    picture_steps_close(steps);
+    picture_source_close(video);
+}
+
+// Steps between the pictures' times that differ by more than their
+// rounding (a millisecond time base gives 33 and 34 at 30 a second).
+bool rate_varies(const VideoInput& video)
+{
+    const int64_t slack = std::max<int64_t>(1, video.step_low / 20);
+    return video.timed > 2 && video.step_high - video.step_low > slack;
+}
+
+// The refusal of pictures that cannot be taken one for one as --like's
+// frames: another count, or a variable rate (whose average is then the
+// times').
+std::string count_refusal(const Options& o, const Settings& s, const VideoInput& video, uint64_t pictures)
+{
+    int num = video.rate_num, den = video.rate_den;
+    const bool varies = rate_varies(video);
+    if (varies && video.last_time > video.first_time && video.time_num > 0) {
+        const double seconds =
+            static_cast<double>(video.last_time - video.first_time) * video.time_num / video.time_den;
+        num = static_cast<int>(lround(1000.0 * static_cast<double>(video.timed - 1) / seconds));
+        den = 1000;
+    }
+    return fit_refusal(o.input, pictures, num, den, varies, o.like, s.frames_expected, s.fps);
 }
 
 // The first pass: every picture measured at every level.
@@ -350,9 +390,10 @@ bool measure_pass(const Options& o, const std::string& path, const Settings& s, 
                   std::vector<uint8_t>& choices, Keeping& keeping, uint32_t& frames, std::string& why)
 {
     PictureSource video;
+    PictureSteps steps;
     OriginalVideo original;
-    if (!open_video(o, path, video, why) || (s.keeping && !original_video_open(original, o.like, why))) {
-        picture_source_close(video);
+    if (!open_video(o, path, s, video, steps, why) || (s.keeping && !original_video_open(original, o.like, why))) {
+        close_video(video, steps);
         return false;
     }
     std::vector<OriginalFrame> originals;
@@ -367,7 +408,7 @@ bool measure_pass(const Options& o, const std::string& path, const Settings& s, 
     bool ended = false, ok = true, said = false;
     uint64_t done = 0;
     size_t current = 0;
-    ok = read_batch(video, batches[current], 0, ended, why);
+    ok = read_batch(video, steps, batches[current], 0, ended, why);
     while (ok && batches[current].count > 0) {
         if (!video.notice.empty() && !said) {
             say("%s: %s", o.input.c_str(), video.notice.c_str());
@@ -375,8 +416,13 @@ bool measure_pass(const Options& o, const std::string& path, const Settings& s, 
         }
         Batch& b = batches[current];
         if (s.frames_expected && b.first + b.count > s.frames_expected) {
-            why = "the pictures have more frames than the " + std::to_string(s.frames_expected) + " of " +
-                  s.frames_from + " " + o.like;
+            // Counted to the end, so the line gives both counts.
+            uint64_t pictures = b.first + b.count;
+            int got;
+            while ((got = picture_steps_next(steps, video, b.pictures[0], why)) == 1)
+                pictures++;
+            if (got == 0)
+                why = count_refusal(o, s, video.media, pictures);
             ok = false;
             break;
         }
@@ -405,7 +451,7 @@ bool measure_pass(const Options& o, const std::string& path, const Settings& s, 
             });
         }
         Batch& next = batches[1 - current];
-        ok = read_batch(video, next, b.first + b.count, ended, why);
+        ok = read_batch(video, steps, next, b.first + b.count, ended, why);
         workers.wait();
         if (s.keeping) {
             // In order, as a strip kept depends on the strips before it.
@@ -428,7 +474,16 @@ bool measure_pass(const Options& o, const std::string& path, const Settings& s, 
         current = 1 - current;
     }
     workers.wait();
-    picture_source_close(video);
+    if (ok && o.fit)
+        say("%s", fit_note(steps.fit, o.input, s.fps).c_str());
+    if (ok && s.frames_expected && done == 0) {
+        why = o.input + ": has no pictures";
+        ok = false;
+    } else if (ok && s.frames_expected && (done != s.frames_expected || (!o.fit && rate_varies(video.media)))) {
+        why = count_refusal(o, s, video.media, done);
+        ok = false;
+    }
+    close_video(video, steps);
     if (s.keeping)
         original_video_close(original);
     frames = static_cast<uint32_t>(done);
@@ -457,7 +512,9 @@ bool sound_open(const Options& o, const std::string& input, const PictureSource&
     const std::string path = o.audio.empty() ? input : o.audio;
     const std::string shown = o.audio.empty() ? o.input : o.audio;
     int64_t speed_num = 1, speed_den = 1;
-    if (video.rate_num > 0 && static_cast<int64_t>(video.rate_num) != static_cast<int64_t>(s.fps) * video.rate_den) {
+    // With --fit the pictures are taken by their times, so the sound is too.
+    if (!o.fit && video.rate_num > 0 &&
+        static_cast<int64_t>(video.rate_num) != static_cast<int64_t>(s.fps) * video.rate_den) {
         // The pictures are taken one for one, so the sound keeps to them.
         speed_num = video.rate_num;
         speed_den = static_cast<int64_t>(video.rate_den) * s.fps;
@@ -558,11 +615,12 @@ bool write_pass(const Options& o, const std::string& path, const OutputPlace& pl
     const int levels = frame_levels(s.coder);
     const size_t choice_bytes = frame_choice_bytes(s.coder, s.strips);
     PictureSource video;
+    PictureSteps steps;
     SoundSource sound;
     MixOutput out;
     OriginalVideo original;
     std::vector<OriginalFrame> originals;
-    bool ok = open_video(o, path, video, why) && sound_open(o, path, video, s, sound, why) &&
+    bool ok = open_video(o, path, s, video, steps, why) && sound_open(o, path, video, s, sound, why) &&
               (!kept || original_video_open(original, o.like, why));
     if (ok) {
         MixOutputHeader header;
@@ -580,7 +638,7 @@ bool write_pass(const Options& o, const std::string& path, const OutputPlace& pl
     size_t current = 0;
     uint64_t written = 0, bytes = 0;
     if (ok)
-        ok = read_batch(video, batches[current], 0, ended, why);
+        ok = read_batch(video, steps, batches[current], 0, ended, why);
     while (ok && batches[current].count > 0) {
         Batch& b = batches[current];
         if (b.first + b.count > frames)
@@ -602,7 +660,7 @@ bool write_pass(const Options& o, const std::string& path, const OutputPlace& pl
             ok = sound_frame(s, b.first + i, sound, &pieces[2 * i], why);
         Batch& next = batches[1 - current];
         if (ok)
-            ok = read_batch(video, next, b.first + b.count, ended, why);
+            ok = read_batch(video, steps, next, b.first + b.count, ended, why);
         workers.wait();
         for (size_t i = 0; i < b.count && ok; i++) {
             const uint64_t f = b.first + i;
@@ -632,7 +690,7 @@ bool write_pass(const Options& o, const std::string& path, const OutputPlace& pl
         ok = say_sound_left(o.audio.empty() ? o.input : o.audio, sound.input, sound_chunk_samples(s.sound, 0), why);
     }
     sound_close(sound);
-    picture_source_close(video);
+    close_video(video, steps);
     if (kept)
         original_video_close(original);
     if (ok)
@@ -672,9 +730,10 @@ bool single_pass(const Options& o, const std::string& path, const OutputPlace& p
                  const Originals& orig, uint32_t& frames, uint64_t& total, std::string& why)
 {
     PictureSource video;
+    PictureSteps steps;
     SoundSource sound;
     HeldPieces held;
-    bool ok = open_video(o, path, video, why) && sound_open(o, path, video, s, sound, why) &&
+    bool ok = open_video(o, path, s, video, steps, why) && sound_open(o, path, video, s, sound, why) &&
               held_open(held, place.direct ? spool_folder(place) : place.path, why);
     Workers workers(o.threads);
     std::vector<FrameScratch> scratch(o.threads);
@@ -686,7 +745,7 @@ bool single_pass(const Options& o, const std::string& path, const OutputPlace& p
     uint64_t done = 0;
     total = 0;
     if (ok)
-        ok = read_batch(video, batches[current], 0, ended, why);
+        ok = read_batch(video, steps, batches[current], 0, ended, why);
     while (ok && batches[current].count > 0) {
         if (!video.notice.empty() && !said) {
             say("%s: %s", o.input.c_str(), video.notice.c_str());
@@ -711,7 +770,7 @@ bool single_pass(const Options& o, const std::string& path, const OutputPlace& p
         }
         Batch& next = batches[1 - current];
         if (ok)
-            ok = read_batch(video, next, b.first + b.count, ended, why);
+            ok = read_batch(video, steps, next, b.first + b.count, ended, why);
         workers.wait();
         for (size_t i = 0; i < b.count && ok; i++) {
             if (chunks[i].size() > LARGEST_CHUNK) {
@@ -738,8 +797,10 @@ bool single_pass(const Options& o, const std::string& path, const OutputPlace& p
         say_sound_end(o.audio.empty() ? o.input : o.audio, sound.input, sound_chunk_samples(s.sound, 0));
         ok = say_sound_left(o.audio.empty() ? o.input : o.audio, sound.input, sound_chunk_samples(s.sound, 0), why);
     }
+    if (ok && o.fit)
+        say("%s", fit_note(steps.fit, o.input, s.fps).c_str());
     sound_close(sound);
-    picture_source_close(video);
+    close_video(video, steps);
 
     MixOutput out;
     if (ok) {
@@ -830,10 +891,6 @@ int encode_run(const Options& given)
     Keeping keeping;
     uint32_t frames = 0;
     if (!measure_pass(o, path, s, level_bytes, choices, keeping, frames, why)) {
-        say_failure(why, spool, o.input);
-        return EXIT_FAILED;
-    }
-    if (s.frames_expected && !frames_match("--like", o.like, s.frames_expected, frames, why)) {
         say_failure(why, spool, o.input);
         return EXIT_FAILED;
     }

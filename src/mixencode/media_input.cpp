@@ -41,7 +41,6 @@ void keep_errors(void* avcl, int level, const char* format, va_list args)
         first_error = line;
 }
 
-// The first error the libraries reported since the last call, if any.
 bool library_error(std::string& why)
 {
     std::lock_guard<std::mutex> hold(log_lock);
@@ -191,7 +190,87 @@ void media_close(MediaStream& m)
     avformat_close_input(&m.format);
 }
 
+// The next picture from the decoder through in.graph, into in.filtered.
+int graph_next(VideoInput& in, std::string& why)
+{
+    FilterGraph& g = in.graph;
+    for (;;) {
+        if (g.graph) {
+            const int pulled = filter_graph_pull(g, in.filtered, why);
+            if (pulled == 1)
+                return 1;
+            if (pulled == -2)
+                return -1;
+            if (pulled == -1 || in.graph_closed)
+                return 0;
+        }
+        const int got = media_next(in.media, why);
+        if (got < 0)
+            return -1;
+        if (got == 0) {
+            if (!g.graph)
+                return 0;
+            in.graph_closed = true;
+            if (!filter_graph_push(g, nullptr, in.graph_end, why))
+                return -1;
+            continue;
+        }
+        AVFrame* f = in.media.frame;
+        const AVStream* s = in.media.format->streams[in.media.index];
+        // One picture's time in the stream's time base, for a picture
+        // that gives none.
+        const AVRational rate = s->avg_frame_rate.num > 0 ? s->avg_frame_rate : s->r_frame_rate;
+        int64_t step = rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), s->time_base) : 1;
+        if (step < 1)
+            step = 1;
+        if (!g.graph) {
+            in.filtered = av_frame_alloc();
+            GraphInput gi;
+            gi.width = f->width;
+            gi.height = f->height;
+            gi.format = f->format;
+            gi.time_num = s->time_base.num;
+            gi.time_den = s->time_base.den;
+            gi.aspect_num = f->sample_aspect_ratio.num;
+            gi.aspect_den = f->sample_aspect_ratio.den;
+            if (!in.filtered) {
+                why = in.media.path + ": out of memory";
+                return -1;
+            }
+            if (!filter_graph_open(g, in.graph_text, gi, -1, "the filter graph '" + in.graph_text + "'", why))
+                return -1;
+        }
+        f->pts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : in.graph_end;
+        in.graph_end = f->pts + (f->pkt_duration > 0 ? f->pkt_duration : step);
+        const bool pushed = filter_graph_push(g, f, 0, why);
+        av_frame_unref(f);
+        if (!pushed)
+            return -1;
+    }
+}
+
+// Keeps the steps between the pictures' times, which tell a variable rate.
+void note_time(VideoInput& in, int64_t t)
+{
+    if (t == AV_NOPTS_VALUE)
+        return;
+    if (in.timed > 0) {
+        const int64_t step = t - in.last_time;
+        in.step_low = in.timed == 1 || step < in.step_low ? step : in.step_low;
+        in.step_high = in.timed == 1 || step > in.step_high ? step : in.step_high;
+    } else {
+        in.first_time = t;
+    }
+    in.last_time = t;
+    in.timed++;
+}
+
 }  // namespace
+
+bool media_library_error(std::string& why)
+{
+    return library_error(why);
+}
 
 void media_log_start()
 {
@@ -211,15 +290,19 @@ bool video_open(VideoInput& in, const std::string& path, unsigned threads, std::
         in.rate_num = rate.num;
         in.rate_den = rate.den;
     }
+    in.time_num = s->time_base.num;
+    in.time_den = s->time_base.den;
     return true;
 }
 
 int video_next(VideoInput& in, Picture& p, std::string& why)
 {
-    const int got = media_next(in.media, why);
+    const bool graph = !in.graph_text.empty();
+    const int got = graph ? graph_next(in, why) : media_next(in.media, why);
     if (got <= 0)
         return got;
-    AVFrame* f = in.media.frame;
+    AVFrame* f = graph ? in.filtered : in.media.frame;
+    note_time(in, f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts);
     const AVRational aspect =
         av_guess_sample_aspect_ratio(in.media.format, in.media.format->streams[in.media.index], f);
     const bool ok = picture_fit(in.fit, f, aspect, p, why);
@@ -236,6 +319,8 @@ int video_next(VideoInput& in, Picture& p, std::string& why)
 void video_close(VideoInput& in)
 {
     picture_fit_free(in.fit);
+    filter_graph_close(in.graph);
+    av_frame_free(&in.filtered);
     media_close(in.media);
 }
 

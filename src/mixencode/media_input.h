@@ -13,6 +13,7 @@
 
 #include "codec/adpcm_rate.h"
 #include "codec/picture.h"
+#include "mixencode/filter_graph.h"
 #include "mixencode/picture_fit.h"
 
 struct AVFormatContext;
@@ -25,6 +26,8 @@ struct SwrContext;
 // Sends the libraries' messages nowhere, keeping the first error for the
 // reader that meets it.
 void media_log_start();
+// The first error the libraries reported since the last call, if any.
+bool media_library_error(std::string& why);
 
 struct MediaStream {
     std::string path;
@@ -42,7 +45,18 @@ struct VideoInput {
     PictureFit fit;
     int width = 0, height = 0;       // of the input
     int rate_num = 0, rate_den = 1;  // frames a second, when the file says
-    std::string notice;              // said once on standard error: how the pictures are changed
+    // The pictures' timestamps as read, in the stream's time base: the
+    // first, the last, how many, and the shortest and longest step.
+    int time_num = 0, time_den = 1;
+    int64_t first_time = 0, last_time = 0, timed = 0, step_low = 0, step_high = 0;
+    std::string notice;  // said once on standard error: how the pictures are changed
+    // The decoder's pictures go through this graph first (--vf, --fit),
+    // when it is given.
+    std::string graph_text;
+    FilterGraph graph;
+    AVFrame* filtered = nullptr;
+    int64_t graph_end = 0;  // where the last picture given ends, in the stream's time base
+    bool graph_closed = false;
 };
 
 // Opens the first video stream of path. threads: for the decoder.

@@ -32,6 +32,12 @@ const char MIXENCODE_HELP[] = "usage: mixencode [options] INPUT NEW.MIX\n"
                               "  --sound=none|mono|stereo\n"
                               "  --rate-code=1..4      the sound chip's rate: 3,934, 7,867, 15,734 or 31,469 Hz\n"
                               "                        (without --like; defaults mono and 3)\n"
+                              "  --vf=GRAPH            an FFmpeg filter graph for the pictures, before they\n"
+                              "                        are scaled and encoded (as ffmpeg -vf takes it)\n"
+                              "  --subtitles=FILE      burn in the subtitles of FILE (SRT, ASS, ...), drawn for\n"
+                              "                        the console's pixels\n"
+                              "  --fit                 take the pictures at the movie's rate by their times,\n"
+                              "                        and with --like pad or cut them to its frame count\n"
                               "  --null-colour=Y,U,V   send macroblocks of this colour as null runs, for a\n"
                               "                        player that shows null runs in it\n"
                               "  --threads=N           encode on N threads (default 1)\n"
@@ -75,7 +81,10 @@ enum EncodeOption {
     THREADS,
     SOUND,
     NULL_COLOUR,
-    REENCODE_ALL
+    REENCODE_ALL,
+    SUBTITLES,
+    GRAPH,
+    FIT
 };
 
 // In the order of EncodeOption: a row's place is its id.
@@ -94,6 +103,9 @@ const OptionSpec OPTIONS[] = {
     {"sound", "none|mono|stereo", SOUND},
     {"null-colour", "Y,U,V", NULL_COLOUR},
     {"reencode-all", nullptr, REENCODE_ALL},
+    {"subtitles", "FILE", SUBTITLES},
+    {"vf", "GRAPH", GRAPH},
+    {"fit", nullptr, FIT},
     {nullptr, nullptr, 0},
 };
 
@@ -121,6 +133,7 @@ std::string take_option(Options& o, int id, const std::string& value)
                         : id == SOUND_FROM ? &o.sound_from
                         : id == AUDIO      ? &o.audio
                         : id == PACE       ? &o.pace
+                        : id == SUBTITLES  ? &o.subtitles
                                            : nullptr;
     const NumberOption* number = nullptr;
     for (const NumberOption& n : NUMBERS)
@@ -128,6 +141,12 @@ std::string take_option(Options& o, int id, const std::string& value)
             number = &n;
     if (id == REENCODE_ALL) {
         o.reencode_all = true;
+    } else if (id == FIT) {
+        o.fit = true;
+    } else if (id == GRAPH) {
+        if (value.empty())
+            return "--vf needs a filter graph: --vf=GRAPH";
+        o.graph = value;
     } else if (file) {
         if (value.empty()) {
             const std::string name = std::string("--") + OPTIONS[id].name;
@@ -193,6 +212,10 @@ bool consistent(const Options& o, std::string& why)
     }
     if (o.sound == SoundChoice::none && (!o.audio.empty() || !o.sound_from.empty())) {
         why = "--sound=none takes no sound from --audio or --sound-from";
+        return false;
+    }
+    if (o.fit && o.like.empty() && !o.fps) {
+        why = "--fit needs the rate to fit to: give --like=ORIG.MIX or --fps=N";
         return false;
     }
     if (o.output == "-") {

@@ -13,6 +13,8 @@ enum class SoundChoice { unset, none, mono, stereo };
 struct Options {
     std::string input, output;  // input "-": standard input
     std::string like, sound_from, audio, pace;
+    std::string subtitles, graph;  // --subtitles, --vf
+    bool fit = false;
     bool size_given = false;
     uint64_t size = 0;
     bool max_rate_given = false;

@@ -86,8 +86,8 @@ bool output_place_settle(const Options& o, OutputPlace& place, std::string& why)
 {
     const Identity output = identity_of(o.output);
     const std::pair<const char*, const std::string*> inputs[] = {
-        {"INPUT ", &o.input}, {"--audio=", &o.audio}, {"--like=", &o.like}, {"--sound-from=", &o.sound_from},
-        {"--pace=", &o.pace},
+        {"INPUT ", &o.input}, {"--audio=", &o.audio},         {"--like=", &o.like}, {"--sound-from=", &o.sound_from},
+        {"--pace=", &o.pace}, {"--subtitles=", &o.subtitles},
     };
     for (const auto& input : inputs) {
         if (input.second->empty() || !same_file(output, identity_of(*input.second)))

@@ -33,7 +33,7 @@ suggests=$(dpkg-deb -f "$deb" Suggests)
 maintainer=$(dpkg-deb -f "$deb" Maintainer)
 [[ "$maintainer" != *example.* ]] || fail "the Maintainer is a placeholder: $maintainer"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libcdio zlib1g liblzma libflac libzstd libpng libavformat libavcodec libswscale libswresample; do
+for library in libcdio zlib1g liblzma libflac libzstd libpng libavformat libavcodec libavfilter libswscale libswresample; do
   [[ "$depends" == *"$library"* ]] || fail "Depends does not name $library: $depends"
 done
 

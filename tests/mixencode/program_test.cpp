@@ -404,7 +404,8 @@ TEST(Refusals, AnotherFrameCountThanTheOriginalsGivesBoth)
     const std::vector<std::string> before = list_folder(folder.path());
     ProcessResult run = encode(folder, {"--like=ORIG.MIX", "busy.y4m", "NEW.MIX"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("has 60 frames, the pictures 50"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "mixencode: --like ORIG.MIX has 60 frames at 30 frames a second, the pictures of busy.y4m 50 "
+                       "at 30 frames a second: give --fit to take them at the original's rate and count\n");
     expect_nothing_left(folder, before);
 }
 

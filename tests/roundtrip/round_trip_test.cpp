@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The translator's round trip, end to end, as a user runs it: a disc from
 // the test-disc maker with two test-card movies; tammix converts each;
-// mixdecode gives its pictures and ffmpeg draws a box on frames 10 to 40;
-// mixencode encodes them within the original's sectors and pace, with its
-// sound; one mixput run puts both back. Then tammix on the copy gives each
+// mixdecode gives its pictures and ffmpeg (for the second movie,
+// mixencode's --vf) draws a box on frames 10 to 40; mixencode encodes
+// them within the original's sectors and pace, with its sound; one mixput
+// run puts both back. Then tammix on the copy gives each
 // new MIX file byte for byte, every sector outside the two places is the
 // source's, every changed one has EDC and parity right, the box is in the
 // new pictures and the rest is within 1 dB of the original's decoding, and
@@ -199,11 +200,21 @@ TEST_P(RoundTrip, TwoBoxedMoviesGoBackInOneRunAndReadBackByteForByte)
         ASSERT_NO_FATAL_FAILURE(convert(at, source, orig, made.movies[k - 1].block, stereo));
         ProcessResult r = run(at, MIXDECODE_BIN, {orig, "--y4m=orig" + n + ".y4m"});
         ASSERT_EQ(r.status, 0) << r.err;
-        r = run(at, FFMPEG_BIN,
-                {"-v", "error", "-i", "orig" + n + ".y4m", "-vf", box_filter(), "-pix_fmt", "yuv420p", "-color_range",
-                 "pc", "-strict", "-1", "edited" + n + ".y4m"});
-        ASSERT_EQ(r.status, 0) << r.err;
-        r = run(at, MIXENCODE_BIN, {"--like=" + orig, "--sound-from=" + orig, "edited" + n + ".y4m", fresh});
+        // The first movie edited by ffmpeg, the second by mixencode's own
+        // --vf in the same run as its encoding.
+        std::string input = "orig" + n + ".y4m";
+        std::vector<std::string> encode = {"--like=" + orig, "--sound-from=" + orig};
+        if (k == 1) {
+            r = run(at, FFMPEG_BIN,
+                    {"-v", "error", "-i", input, "-vf", box_filter(), "-pix_fmt", "yuv420p", "-color_range", "pc",
+                     "-strict", "-1", "edited" + n + ".y4m"});
+            ASSERT_EQ(r.status, 0) << r.err;
+            input = "edited" + n + ".y4m";
+        } else {
+            encode.push_back("--vf=" + box_filter());
+        }
+        encode.insert(encode.end(), {input, fresh});
+        r = run(at, MIXENCODE_BIN, encode);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "") << "the edited pictures are taken as they are";
         put.push_back(std::to_string(made.movies[k - 1].block) + "=" + fresh);
