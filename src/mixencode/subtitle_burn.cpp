@@ -28,8 +28,7 @@ std::string subtitle_graph_text(const std::string& file, int lines)
     // libass draws for pixels of the picture's width over the original
     // size's: a storage width of the console's pixel aspect makes its
     // glyphs as narrow as they must be to look right on the screen.
-    const int square =
-        (PICTURE_WIDTH * CONSOLE_PIXEL_ASPECT_NUM + CONSOLE_PIXEL_ASPECT_DEN / 2) / CONSOLE_PIXEL_ASPECT_DEN;
+    const int square = (PICTURE_WIDTH * PIXEL_ASPECT_WIDTH + PIXEL_ASPECT_HEIGHT / 2) / PIXEL_ASPECT_HEIGHT;
     return "subtitles=filename=" + name + ":original_size=" + std::to_string(square) + "x" + std::to_string(lines);
 }
 
@@ -50,8 +49,8 @@ bool subtitle_open(SubtitleBurn& b, const std::string& file, int strips, unsigne
     in.format = AV_PIX_FMT_YUVJ420P;
     in.time_num = 1;
     in.time_den = static_cast<int>(fps);
-    in.aspect_num = CONSOLE_PIXEL_ASPECT_NUM;
-    in.aspect_den = CONSOLE_PIXEL_ASPECT_DEN;
+    in.aspect_num = PIXEL_ASPECT_WIDTH;
+    in.aspect_den = PIXEL_ASPECT_HEIGHT;
     return filter_graph_open(b.graph, text, in, AV_PIX_FMT_YUVJ420P, "--subtitles=" + file, why);
 }
 

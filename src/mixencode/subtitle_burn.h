@@ -10,13 +10,8 @@
 #include <string>
 
 #include "codec/picture.h"
+#include "codec/pixel_aspect.h"
 #include "mixencode/filter_graph.h"
-
-// The width of a console pixel over its height (a 256-pixel line fills
-// the width of a 4:3 screen, whose 240 lines fill its height). One figure
-// for now, until it is the pixel of the MIX library's pictures.
-constexpr int CONSOLE_PIXEL_ASPECT_NUM = 5;
-constexpr int CONSOLE_PIXEL_ASPECT_DEN = 4;
 
 struct SubtitleBurn {
     FilterGraph graph;

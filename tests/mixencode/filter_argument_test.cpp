@@ -59,10 +59,10 @@ TEST(FilterArgument, EveryNameComesBackWholeAndTheGraphIsUnchanged)
 TEST(FilterArgument, TheSubtitlesGraphNamesTheFileThroughTheFileProtocol)
 {
     // Whatever the name, the filter is given file: and the name, and the
-    // pictures are laid out for the console's pixels: 256 x 5/4 wide.
+    // pictures are laid out for the console's pixels: 256 x 8/7 wide.
     const std::string text = subtitle_graph_text("x:y,z[1]'s.srt", 240);
     EXPECT_EQ(text.rfind("subtitles=filename=", 0), 0u) << text;
-    EXPECT_NE(text.find(":original_size=320x240"), std::string::npos) << text;
+    EXPECT_NE(text.find(":original_size=293x240"), std::string::npos) << text;
     const std::string swapped = "metadata=mode=add:key=k:value=" + text.substr(19, text.find(":original_size") - 19);
     unsigned filters = 0;
     std::string value;

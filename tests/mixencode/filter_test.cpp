@@ -268,8 +268,9 @@ INSTANTIATE_TEST_SUITE_P(Files, Subtitles,
 
 TEST(Subtitles, AreDrawnForTheConsolesWidePixels)
 {
-    // A 256-pixel line fills a 4:3 screen's width: the text is four fifths
-    // as wide as libass draws it on square pixels (ffmpeg's own rendering).
+    // The console's pixels are 8/7 as wide as they are high: the text is
+    // 7/8 as wide as libass draws it on square pixels (ffmpeg's own
+    // rendering).
     TempFolder folder;
     make_original(folder);
     write_text(folder / "sub.ass", ASS);
@@ -283,7 +284,7 @@ TEST(Subtitles, AreDrawnForTheConsolesWidePixels)
     const Box square = text_box(pictures_of(folder / "orig.y4m")[35], pictures_of(folder / "square.y4m")[35]);
     const Box ours = text_box(decoded(folder, "plain")[35], decoded(folder, "subtitled")[35]);
     const double ratio = static_cast<double>(ours.right - ours.left) / (square.right - square.left);
-    EXPECT_NEAR(ratio, 0.8, 0.06) << ours.right - ours.left << " against " << square.right - square.left;
+    EXPECT_NEAR(ratio, 7.0 / 8.0, 0.04) << ours.right - ours.left << " against " << square.right - square.left;
     EXPECT_NEAR(ours.bottom - ours.top, square.bottom - square.top, 2);
 }
 
