@@ -25,6 +25,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev  # mixencode's input: any file FFmpeg reads
   alsa-utils                     # speech WAVs for mixencode's sound tests
   libjpeg-turbo-progs python3-skimage  # cjpeg and real photographs for the encoder's quality bench
+  chromium                       # the index page opened in a real browser, headless
 )
 
 missing=()
