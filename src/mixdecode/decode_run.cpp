@@ -19,15 +19,15 @@
 #include "mix/mix_file.h"
 #include "mix/mix_format.h"
 #include "mix/movie_lengths.h"
-#include "mixdecode/colour.h"
-#include "mixdecode/contact_sheet.h"
 #include "mixdecode/output_names.h"
 #include "mixdecode/picture_batch.h"
-#include "mixdecode/png_writer.h"
 #include "mixdecode/video_file.h"
 #include "mixdecode/wav_writer.h"
 #include "mixdecode/y4m_writer.h"
 #include "progress/progress_line.h"
+#include "sheet/colour.h"
+#include "sheet/contact_sheet.h"
+#include "sheet/png_writer.h"
 
 namespace {
 

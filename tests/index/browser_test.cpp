@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "index/index_page.h"
-#include "mixdecode/png_writer.h"
 #include "process.h"
+#include "sheet/png_writer.h"
 #include "temp_folder.h"
 
 namespace {

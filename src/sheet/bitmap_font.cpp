@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mixdecode/bitmap_font.h"
+#include "sheet/bitmap_font.h"
 
 #include <stddef.h>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mixdecode/contact_sheet.h"
+#include "sheet/contact_sheet.h"
 
 #include <stddef.h>
 
 #include <stdio.h>
 
-#include "mixdecode/bitmap_font.h"
+#include "sheet/bitmap_font.h"
 
 namespace {
 
