@@ -28,6 +28,7 @@
 #include "sheet/colour.h"
 #include "sheet/contact_sheet.h"
 #include "sheet/png_writer.h"
+#include "sheet/sheet_title.h"
 
 namespace {
 
@@ -264,7 +265,9 @@ int decode_run(const Options& o)
     const AdpcmModel model = o.codec1522 ? AdpcmModel::codec1522 : AdpcmModel::chip;
     ContactSheet sheet;
     if (!o.sheet.empty() && last >= first)
-        sheet_start(sheet, first, last, height, fps);
+        sheet_start(sheet, first, last, height, fps,
+                    sheet_title(o.title.empty() ? o.input.substr(o.input.rfind('/') + 1) : o.title, totals.frames, fps,
+                                sound_byte));
 
     uint64_t damaged_frames = 0, bytes_read = 0;
     bool palette_said = false;

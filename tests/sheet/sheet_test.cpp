@@ -6,6 +6,7 @@
 
 #include "sheet/colour.h"
 #include "sheet/contact_sheet.h"
+#include "sheet/sheet_title.h"
 
 namespace {
 
@@ -67,6 +68,61 @@ TEST(Colour, FullRangeBt601)
     EXPECT_EQ(rgb[0], 76);
     EXPECT_EQ(rgb[1], 255);
     EXPECT_EQ(rgb[2], 255);
+}
+
+// The rows of the sheet with a pixel of the labels' colour in them.
+int lit_rows(const ContactSheet& s, int from, int to)
+{
+    int rows = 0;
+    for (int y = from; y < to; y++) {
+        for (int x = 0; x < s.width; x++) {
+            if (s.rgb[(static_cast<size_t>(y) * s.width + x) * 3] == 235) {
+                rows++;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+TEST(ContactSheet, TitleBandAboveTheGrid)
+{
+    ContactSheet plain, titled;
+    sheet_start(plain, 1, 60, 240, 15);
+    sheet_start(titled, 1, 60, 240, 15, "Game (Disc 1)  MOVIE1.MIX\n60 frames");
+    EXPECT_EQ(plain.title_height, 0);
+    EXPECT_GT(titled.title_height, 0);
+    EXPECT_EQ(titled.height, plain.height + titled.title_height);
+    EXPECT_EQ(titled.width, plain.width);
+    // Two lines of seven rows each, drawn in the band.
+    EXPECT_EQ(lit_rows(titled, 0, titled.title_height), 14);
+    // A line longer than the sheet is broken where it ends, not cut off:
+    // a one-cell sheet holds 22 characters a line.
+    ContactSheet narrow;
+    sheet_start(narrow, 1, 1, 240, 15, std::string(50, 'A'));
+    EXPECT_EQ(lit_rows(narrow, 0, narrow.title_height), 3 * 7);
+    // The grid's cells start below the band.
+    std::vector<uint8_t> white(256 * 240 * 3, 255);
+    sheet_add(titled, 1, white, 240);
+    const size_t first_cell = (static_cast<size_t>(titled.title_height + 6) * titled.width + 6) * 3;
+    EXPECT_EQ(titled.rgb[first_cell], 255);
+    EXPECT_NE(titled.rgb[(static_cast<size_t>(titled.title_height - 1) * titled.width + 6) * 3], 255);
+}
+
+TEST(SheetTitle, SaysTheMovieFromItsHeader)
+{
+    const struct {
+        uint64_t frames;
+        unsigned fps;
+        uint8_t sound;
+        const char* title;
+    } cases[] = {
+        {30, 15, 0x00, "M.MIX\n30 frames  15 fps  no sound  2.00 s"},
+        {900, 15, 0x83, "M.MIX\n900 frames  15 fps  stereo 15780 Hz  60.00 s"},
+        {7, 0, 0x80 | 0x05, "M.MIX\n7 frames  0 fps  stereo, unknown rate"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sheet_title("M.MIX", c.frames, c.fps, c.sound), c.title);
 }
 
 }  // namespace
