@@ -2,7 +2,7 @@
 // The host program: host options, then the common entry.
 //   tammix [--cdrom=SOURCE] filename CDROM_block_address total_frames [FPS] [Sampling_rate]
 //   tammix [--cdrom=SOURCE] --scan [--min-frames=N] [--json]
-//   tammix [--cdrom=SOURCE] --convert-all [--min-frames=N] [--force] [--json]
+//   tammix [--cdrom=SOURCE] --convert-all [--min-frames=N] [--force] [--index] [--json]
 //   tammix [--cdrom=SOURCE] --tracks
 // Options come only before the first positional argument ("--" ends them),
 // so that "-1" as FPS or Sampling_rate stays a positional argument.
@@ -37,6 +37,8 @@ static const char* const HOST_OPTION_LINES[] = {
     "  --convert-all   scan, then convert every movie listed into the current",
     "                  folder with the command the scan prints for it",
     "  --force         with --convert-all: write over MIX files that exist",
+    "  --index         with --convert-all: each movie's contact sheet (MOVIE1.PNG)",
+    "                  and index.html, a page that shows them, in the folder too",
     "  --json          with --scan or --convert-all: one JSON object instead",
     "  --min-frames=N  with --scan or --convert-all: frames a stream needs to",
     "                  be listed (default 8, at most 32766; also: --min-frames N)",
@@ -46,13 +48,14 @@ static const char* const HOST_OPTION_LINES[] = {
     "  -V, --version   show the version",
 };
 
-enum HostOption { CDROM, SCAN, TRACKS, CONVERT_ALL, FORCE, JSON, MIN_FRAMES };
+enum HostOption { CDROM, SCAN, TRACKS, CONVERT_ALL, FORCE, INDEX, JSON, MIN_FRAMES };
 
 static const OptionSpec HOST_OPTIONS[] = {
     {"cdrom", "SOURCE", CDROM},      {"scan", nullptr, SCAN},
     {"tracks", nullptr, TRACKS},     {"convert-all", nullptr, CONVERT_ALL},
     {"force", nullptr, FORCE},       {"json", nullptr, JSON},
-    {"min-frames", "N", MIN_FRAMES}, {nullptr, nullptr, 0},
+    {"min-frames", "N", MIN_FRAMES}, {"index", nullptr, INDEX},
+    {nullptr, nullptr, 0},
 };
 
 struct HostRequest {
@@ -62,6 +65,7 @@ struct HostRequest {
     bool convert_all = false;
     bool force = false;
     bool json = false;
+    bool index = false;
     bool min_frames_given = false;
     uint32_t min_frames = SCAN_DEFAULT_MIN_FRAMES;
 };
@@ -85,6 +89,7 @@ static std::string take_option(HostRequest* request, int id, const char* value)
     case TRACKS: request->tracks = true; break;
     case CONVERT_ALL: request->convert_all = true; break;
     case FORCE: request->force = true; break;
+    case INDEX: request->index = true; break;
     case JSON: request->json = true; break;
     case MIN_FRAMES:
         if (!read_min_frames(value, &request->min_frames)) {
@@ -112,6 +117,9 @@ static const char* option_conflict(const HostRequest& r)
     if (r.force && !r.convert_all) {
         return "--force goes with --convert-all";
     }
+    if (r.index && !r.convert_all) {
+        return "--index goes with --convert-all";
+    }
     return nullptr;
 }
 
@@ -121,7 +129,7 @@ static void print_help()
     printf("\nWith the options of this system:\n"
            "  tammix [--cdrom=SOURCE] filename CDROM_block_address total_frames [FPS] [Sampling_rate]\n"
            "  tammix [--cdrom=SOURCE] --scan [--min-frames=N] [--json]\n"
-           "  tammix [--cdrom=SOURCE] --convert-all [--min-frames=N] [--force] [--json]\n"
+           "  tammix [--cdrom=SOURCE] --convert-all [--min-frames=N] [--force] [--index] [--json]\n"
            "  tammix [--cdrom=SOURCE] --tracks\n"
            "\nOptions (before the first argument; \"--\" ends them):\n");
     for (const char* line : HOST_OPTION_LINES) {
@@ -186,8 +194,8 @@ int main(int argc, char** argv)
         if (request.scan && !request.json) {
             return scan_disc(request.source, request.min_frames);
         }
-        return run_batch(
-            BatchRequest{request.source, request.min_frames, request.convert_all, request.force, request.json});
+        return run_batch(BatchRequest{request.source, request.min_frames, request.convert_all, request.force,
+                                      request.json, request.index});
     }
 
     note_argument_readings(arguments);

@@ -11,6 +11,7 @@
 
 #include "host/batch/batch_json.h"
 #include "host/batch/existing_mix.h"
+#include "host/batch/folder_index.h"
 #include "host/batch/movie_outcome.h"
 #include "host/batch/movie_run.h"
 #include "host/platform/interrupts.h"
@@ -144,6 +145,12 @@ int run_batch(const BatchRequest& request)
                     interrupts_signal_name(signal), i + 1, count);
             interrupts_end_by(signal);
         }
+    }
+    std::string index_why;
+    if (request.index && !write_folder_index(outcome, outcomes, index_why)) {
+        progress_line_clear();
+        fprintf(stderr, "tammix: --index: %s\n", index_why.c_str());
+        status = 1;
     }
     if (request.json) {
         written = put(scan_json(outcome, &outcomes)) && written;

@@ -12,6 +12,7 @@ struct BatchRequest {
     bool convert;  // --convert-all; otherwise the scan alone
     bool force;    // write over MIX files that exist
     bool json;     // one JSON object on standard output instead of the text
+    bool index;    // the movies' contact sheets and index.html too
 };
 
 // Returns the exit status: 0 when the scan reached the end of the data and
