@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "codec/strip_decoder.h"
@@ -55,6 +56,9 @@ bool movie_sheet_write(const std::string& mix_path, const std::string& png_path,
             ok = false;
             break;
         }
+        // Stereo pieces are one chunk's halves; mixdecode plays the shorter.
+        facts.sound_bytes +=
+            mix_file_stereo(file) ? std::min(frame.sound_size[0], frame.sound_size[1]) : frame.sound_size[0];
         const FrameResult result = decode_frame(state, chunk.data(), frame.video_size, picture);
         facts.damaged_frames += result.damaged_strips > 0 || result.extra_strips;
         if (sheet_wants(sheet, number)) {

@@ -12,6 +12,7 @@ struct MovieSheetFacts {
     unsigned fps = 0;
     uint8_t sound_mode = 0;  // header byte 39
     uint64_t damaged_frames = 0;
+    uint64_t sound_bytes = 0;  // of one channel, as mixdecode plays it
 };
 
 // Decodes the movie at mix_path and writes its contact sheet to png_path,

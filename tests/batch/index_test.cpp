@@ -41,6 +41,23 @@ TEST(Index, SheetsAndThePageBesideTheMovies)
     EXPECT_TRUE(is_png(folder / "MOVIE2.PNG"));
 }
 
+// A movie converted before at a frame rate its sound does not last at.
+TEST(Index, LengthsThatDifferAreWarnedOf)
+{
+    TempFolder folder;
+    const MakerOutput made = run_maker(folder, "disc", {"--format=cue", "--movie=frames=30,content=testcard"});
+    ASSERT_EQ(made.movies.size(), 1u);
+    ProcessResult r = run_tammix(folder.path(), {"--cdrom=disc.cue", "MOVIE1.MIX", std::to_string(made.movies[0].block),
+                                                 std::to_string(made.movies[0].frames), "10"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    r = run_tammix(folder.path(), {"--cdrom=disc.cue", "--convert-all", "--index"});
+    const std::string page = read_text(folder / "index.html");
+    EXPECT_NE(page.find("<li>the sound lasts 2.01 s and the pictures 3.00 s, more than a frame apart</li>"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("<dt>fps</dt><dd>10</dd>"), std::string::npos) << page;
+}
+
 TEST(Index, ASheetThatCannotBeWrittenIsSaid)
 {
     TempFolder folder;

@@ -4,6 +4,8 @@
 #include "find/sound_channels.h"
 #include "host/batch/existing_mix.h"
 #include "index/index_page.h"
+#include "mix/movie_lengths.h"
+#include "mix/sound_mode.h"
 #include "sheet/movie_sheet.h"
 #include "sheet/sheet_title.h"
 
@@ -69,6 +71,16 @@ bool write_folder_index(const ScanOutcome& outcome, const std::vector<MovieOutco
         movie.fps = facts.fps;
         movie.sound = sheet_sound_text(facts.sound_mode);
         movie.duration = sheet_duration_text(facts.frames, facts.fps);
+        const mix::SoundMode mode = mix::sound_mode_from_byte(facts.sound_mode);
+        const uint64_t sample_frames = 2 * facts.sound_bytes;  // two 4-bit samples a byte
+        if (facts.fps != 0 && mode.chip_rate_hz != 0) {
+            const mix::LengthCheck check =
+                mix::compare_lengths(facts.frames, facts.fps, sample_frames, mode.chip_rate_hz);
+            if (check.differ)
+                movie.warnings.push_back("the sound lasts " + mix::format_seconds(sample_frames, mode.chip_rate_hz) +
+                                         " s and the pictures " + mix::format_seconds(facts.frames, facts.fps) +
+                                         " s, more than a frame apart");
+        }
         if (facts.damaged_frames > 0)
             movie.warnings.push_back(std::to_string(facts.damaged_frames) + " damaged frames");
         disc.movies.push_back(movie);
