@@ -8,6 +8,7 @@
 
 #include "index/index_page.h"
 #include "process.h"
+#include "programs.h"
 #include "sheet/png_writer.h"
 #include "temp_folder.h"
 
@@ -78,7 +79,7 @@ std::string checking_copy(const std::string& html)
     return out;
 }
 
-// The DOM chromium holds once the page has loaded.
+// The DOM chromium holds once the page (a path from top) has loaded.
 std::string loaded_dom(const TempFolder& top, const std::string& page)
 {
     const ProcessResult r = run_process({CHROMIUM_BIN, "--headless", "--disable-gpu", "--no-sandbox",
@@ -107,6 +108,19 @@ TEST(IndexInBrowser, EveryPictureShowsFromFile)
     ASSERT_EQ(unlink((top / DISC_FOLDERS[1] + "/Sheet #2 ?%.png").c_str()), 0);
     const std::string without = loaded_dom(top, "check.html");
     EXPECT_NE(without.find("<p id=\"verdict\">pictures 7 of 8</p>"), std::string::npos) << without;
+}
+
+// The page tammix --convert-all --index writes, with the sheets it draws.
+TEST(IndexInBrowser, TammixsPageShowsEverySheet)
+{
+    TempFolder top;
+    run_maker(top, "Game (Japan) (Disc 1)",
+              {"--format=cue", "--movie=frames=30,content=testcard", "--movie=frames=20,content=testcard"});
+    const ProcessResult r = run_tammix(top.path(), {"--cdrom=Game (Japan) (Disc 1).cue", "--convert-all", "--index"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    write_text(top / "check.html", checking_copy(read_text(top / "index.html")));
+    const std::string dom = loaded_dom(top, "check.html");
+    EXPECT_NE(dom.find("<p id=\"verdict\">pictures 2 of 2</p>"), std::string::npos) << dom;
 }
 
 }  // namespace
