@@ -27,6 +27,7 @@ packages=(
   libavfilter-dev                # mixencode's --vf, --subtitles (libass) and --fit (the fps filter)
   alsa-utils                     # speech WAVs for mixencode's sound tests
   libjpeg-turbo-progs python3-skimage  # cjpeg and real photographs for the encoder's quality bench
+  chromium                       # the index page opened in a real browser, headless
 )
 
 missing=()

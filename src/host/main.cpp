@@ -2,7 +2,7 @@
 // The host program: host options, then the common entry.
 //   tammix [--cdrom=SOURCE] filename CDROM_block_address total_frames [FPS] [Sampling_rate]
 //   tammix [--cdrom=SOURCE] --scan [--min-frames=N] [--json | --json-file=FILE]
-//   tammix [--cdrom=SOURCE] --convert-all [--min-frames=N] [--force] [--json | --json-file=FILE]
+//   tammix [--cdrom=SOURCE] --convert-all [--min-frames=N] [--force] [--index] [--json | --json-file=FILE]
 //   tammix [--cdrom=SOURCE] --tracks
 // SOURCE a folder: every disc image beneath it, a folder of its own each
 // for --convert-all.
@@ -44,6 +44,8 @@ static const char* const HOST_OPTION_LINES[] = {
     "                  SHA1SUMS and tammix-record.json beside them, so that a",
     "                  rerun verifies them and converts only what is missing",
     "  --force         with --convert-all: write over MIX files that exist",
+    "  --index         with --convert-all: each movie's contact sheet (MOVIE1.PNG)",
+    "                  and index.html, a page that shows them, in the folder too",
     "  --json          with --scan or --convert-all: one JSON object instead",
     "                  (over a folder of discs: one object a line, for each)",
     "  --json-file=FILE  as --json, the JSON written into FILE whole or not at all",
@@ -55,14 +57,14 @@ static const char* const HOST_OPTION_LINES[] = {
     "  -V, --version   show the version",
 };
 
-enum HostOption { CDROM, SCAN, TRACKS, CONVERT_ALL, FORCE, JSON, JSON_FILE, MIN_FRAMES };
+enum HostOption { CDROM, SCAN, TRACKS, CONVERT_ALL, FORCE, INDEX, JSON, JSON_FILE, MIN_FRAMES };
 
 static const OptionSpec HOST_OPTIONS[] = {
     {"cdrom", "SOURCE", CDROM},      {"scan", nullptr, SCAN},
     {"tracks", nullptr, TRACKS},     {"convert-all", nullptr, CONVERT_ALL},
     {"force", nullptr, FORCE},       {"json", nullptr, JSON},
     {"min-frames", "N", MIN_FRAMES}, {"json-file", "FILE", JSON_FILE},
-    {nullptr, nullptr, 0},
+    {"index", nullptr, INDEX},       {nullptr, nullptr, 0},
 };
 
 struct HostRequest {
@@ -73,6 +75,7 @@ struct HostRequest {
     bool force = false;
     bool json = false;
     const char* json_file = nullptr;
+    bool index = false;
     bool min_frames_given = false;
     uint32_t min_frames = SCAN_DEFAULT_MIN_FRAMES;
 };
@@ -96,6 +99,7 @@ static std::string take_option(HostRequest* request, int id, const char* value)
     case TRACKS: request->tracks = true; break;
     case CONVERT_ALL: request->convert_all = true; break;
     case FORCE: request->force = true; break;
+    case INDEX: request->index = true; break;
     case JSON: request->json = true; break;
     case JSON_FILE:
         if (value[0] == '\0') {
@@ -131,6 +135,9 @@ static const char* option_conflict(const HostRequest& r)
     if (r.force && !r.convert_all) {
         return "--force goes with --convert-all";
     }
+    if (r.index && !r.convert_all) {
+        return "--index goes with --convert-all";
+    }
     return nullptr;
 }
 
@@ -140,7 +147,7 @@ static void print_help()
     printf("\nWith the options of this system:\n"
            "  tammix [--cdrom=SOURCE] filename CDROM_block_address total_frames [FPS] [Sampling_rate]\n"
            "  tammix [--cdrom=SOURCE] --scan [--min-frames=N] [--json | --json-file=FILE]\n"
-           "  tammix [--cdrom=SOURCE] --convert-all [--min-frames=N] [--force] [--json | --json-file=FILE]\n"
+           "  tammix [--cdrom=SOURCE] --convert-all [--min-frames=N] [--force] [--index] [--json | --json-file=FILE]\n"
            "  tammix [--cdrom=SOURCE] --tracks\n"
            "\nOptions (before the first argument; \"--\" ends them):\n");
     for (const char* line : HOST_OPTION_LINES) {
@@ -201,8 +208,8 @@ int main(int argc, char** argv)
         if (request.json_file != nullptr) {
             batch_json_into(request.json_file);
         }
-        return batch_json_close(
-            run_collection(CollectionRequest{request.source, job, request.min_frames, request.force, request.json}));
+        return batch_json_close(run_collection(
+            CollectionRequest{request.source, job, request.min_frames, request.force, request.json, request.index}));
     }
     host_cdrom_select(request.source);
     if (request.tracks) {
@@ -225,8 +232,8 @@ int main(int argc, char** argv)
         if (request.json_file != nullptr) {
             batch_json_into(request.json_file);
         }
-        return batch_json_close(run_batch(
-            BatchRequest{request.source, request.min_frames, request.convert_all, request.force, request.json}));
+        return batch_json_close(run_batch(BatchRequest{request.source, request.min_frames, request.convert_all,
+                                                       request.force, request.json, request.index}));
     }
 
     note_argument_readings(arguments);

@@ -6,10 +6,10 @@
 #include <string.h>
 #include <sys/stat.h>
 
-#include "mixdecode/colour.h"
-#include "mixdecode/png_writer.h"
 #include "mixdecode/wav_writer.h"
 #include "mixdecode/y4m_writer.h"
+#include "sheet/colour.h"
+#include "sheet/png_writer.h"
 
 namespace {
 
@@ -124,7 +124,7 @@ bool sheet_open(DecodeOutput& out, const MovieShape& movie, std::string*)
 {
     // No frame shown, no sheet.
     if (movie.last >= movie.first) {
-        sheet_start(out.sheet, movie.first, movie.last, movie.height, movie.fps);
+        sheet_start(out.sheet, movie.first, movie.last, movie.height, movie.fps, movie.title);
         out.sheet_started = true;
     }
     return true;

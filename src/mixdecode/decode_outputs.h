@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "codec/picture.h"
-#include "mixdecode/contact_sheet.h"
 #include "mixdecode/options.h"
 #include "mixdecode/output_file.h"
 #include "mixdecode/video_file.h"
+#include "sheet/contact_sheet.h"
 
 // What the outputs need to know of the movie before its first frame.
 struct MovieShape {
@@ -27,6 +27,7 @@ struct MovieShape {
     unsigned channels = 1;
     uint64_t sound_frames = 0;     // sample frames of the frames shown
     uint32_t first = 1, last = 0;  // the frames shown, inclusive
+    std::string title;             // the contact sheet's
 };
 
 // A picture shown, with its RGB form made once for every output that asks.

@@ -21,6 +21,7 @@
 #include "mixdecode/picture_batch.h"
 #include "mixdecode/wav_writer.h"
 #include "progress/progress_line.h"
+#include "sheet/sheet_title.h"
 
 namespace {
 
@@ -320,7 +321,7 @@ bool decode_frames(Movie& m, Decoder& d, std::vector<DecodeOutput>& outputs, uns
 }
 
 // Opens every output, in order. False after saying why.
-bool open_outputs(std::vector<DecodeOutput>& outputs, const Movie& m, int height)
+bool open_outputs(std::vector<DecodeOutput>& outputs, const Options& o, const Movie& m, int height)
 {
     MovieShape shape;
     shape.height = height;
@@ -330,6 +331,8 @@ bool open_outputs(std::vector<DecodeOutput>& outputs, const Movie& m, int height
     shape.sound_frames = m.totals.sound_frames;
     shape.first = m.first;
     shape.last = m.last;
+    shape.title = sheet_title(o.title.empty() ? o.input.substr(o.input.rfind('/') + 1) : o.title, m.totals.frames,
+                              m.fps, m.sound_byte);
     for (DecodeOutput& out : outputs) {
         std::string line;
         if (!out.kind->open(out, shape, &line)) {
@@ -372,7 +375,7 @@ int decode_run(const Options& o)
 
     signal(SIGPIPE, SIG_IGN);  // a closed pipe is reported as a failed write
     std::vector<DecodeOutput> outputs = decode_outputs(o);
-    if (!open_outputs(outputs, m, d.batch[0].picture.height) || !decode_frames(m, d, outputs, o.threads)) {
+    if (!open_outputs(outputs, o, m, d.batch[0].picture.height) || !decode_frames(m, d, outputs, o.threads)) {
         for (DecodeOutput& out : outputs)
             out.kind->discard(out);
         mix_pieces_close(m.file.pieces);

@@ -18,7 +18,10 @@ const char MIXDECODE_HELP[] = "usage: mixdecode [options] MOVIE.MIX\n"
                               "                        AAC); FILE '-' is Matroska on standard output\n"
                               "  --png=DIR             one RGB PNG per frame: DIR/FRAME00001.PNG ...\n"
                               "  --sheet=FILE          a PNG contact sheet: every Nth frame in a grid, each\n"
-                              "                        labelled with its frame number and time\n"
+                              "                        labelled with its frame number and time, under a\n"
+                              "                        title: the file's name, then its frames, frame\n"
+                              "                        rate, sound and length\n"
+                              "  --title=TEXT          the sheet's title begins with TEXT, not the name\n"
                               "  --frames=A-B          only frames A to B (from 1), for every output\n"
                               "  --fps=N               the Y4M's frame rate and the sheet's times at N\n"
                               "                        frames a second (1-255), not the header's\n"
@@ -73,7 +76,7 @@ bool parse_colour(const std::string& text, Options& o)
     return true;
 }
 
-enum DecodeOption { Y4M, WAV, VIDEO, PNG, SHEET, FRAMES, FPS, THREADS, NULL_COLOUR, ADPCM_1522 };
+enum DecodeOption { Y4M, WAV, VIDEO, PNG, SHEET, TITLE, FRAMES, FPS, THREADS, NULL_COLOUR, ADPCM_1522 };
 
 const OptionSpec OPTIONS[] = {
     {"y4m", "FILE", Y4M},
@@ -81,6 +84,7 @@ const OptionSpec OPTIONS[] = {
     {"video", "FILE", VIDEO},
     {"png", "DIR", PNG},
     {"sheet", "FILE", SHEET},
+    {"title", "TEXT", TITLE},
     {"frames", "A-B", FRAMES},
     {"fps", "N", FPS},
     {"threads", "N", THREADS},
@@ -110,6 +114,10 @@ std::string take_option(Options& o, int id, const std::string& value)
             return "--video needs a name ending in .mkv or .mp4, or '-' for Matroska on standard output, not '" +
                    value + "'";
         *file = value;
+    } else if (id == TITLE) {
+        if (value.empty())
+            return "--title needs a text: --title=TEXT";
+        o.title = value;
     } else if (id == FRAMES) {
         if (!parse_frames(value, o))
             return "--frames needs A-B, two frame numbers from 1 with A <= B, not '" + value + "'";
@@ -151,6 +159,8 @@ CommandLineEnd read_options(int argc, char** argv, Options& o)
         return usage_error("mixdecode", o.video != "-" ? "--y4m and --wav cannot both go to standard output"
                                         : o.y4m == "-" ? "--y4m and --video cannot both go to standard output"
                                                        : "--wav and --video cannot both go to standard output");
+    if (!o.title.empty() && o.sheet.empty())
+        return usage_error("mixdecode", "--title is the contact sheet's: it needs --sheet=FILE");
     if (o.png_dir == "-" || o.sheet == "-")
         return usage_error("mixdecode", "PNG output needs a file or folder name, not '-'");
     return end;

@@ -12,6 +12,7 @@ struct Options {
     std::string input;
     std::string y4m, wav, png_dir, sheet;  // empty: not wanted; "-": standard output
     std::string video;                     // .mkv, .mp4, or "-": Matroska on standard output
+    std::string title;                     // the sheet's first title line; empty: the file's name
     bool frames_given = false;
     uint32_t first = 1, last = 0;  // 1-based, inclusive
     unsigned fps = 0;              // for the Y4M and the sheet; 0: the header's

@@ -10,6 +10,9 @@
 #   core      includes base, core and the freestanding part of mix; only
 #             core/run (the top of the core) includes core/run;
 #   json      includes json only (JSON strings, beneath the programs);
+#   index     includes index only (the index page of an output folder);
+#   sheet     includes base, codec, mix and sheet (the contact sheet and
+#             PNG pictures, for mixdecode and tammix);
 #   progress  includes base and progress;
 #   options   includes options only (the command line every host program
 #             reads);
@@ -31,7 +34,7 @@ if(NOT SRC)
 endif()
 
 set(mix_freestanding "mix/mix_format.h;mix/mix_layout.h;mix/mix_writer.h")
-set(libraries "base/;codec/;mix/;core/cdrom/;core/movie/;progress/;options/;json/;disc/;find/;interrupts/")
+set(libraries "base/;codec/;mix/;core/cdrom/;core/movie/;progress/;options/;json/;index/;sheet/;disc/;find/;interrupts/")
 
 set(allowed_base "base/")
 set(allowed_codec "base/;codec/")
@@ -40,6 +43,8 @@ set(allowed_mix "base/;mix/;interrupts/")
 set(allowed_core "base/;core/cdrom/;core/movie/;${mix_freestanding}")
 set(allowed_core_run "base/;core/;${mix_freestanding}")
 set(allowed_json "json/")
+set(allowed_index "index/")
+set(allowed_sheet "base/;codec/;mix/;sheet/")
 set(allowed_progress "base/;progress/")
 set(allowed_options "options/")
 set(allowed_disc "base/;disc/")
@@ -84,6 +89,10 @@ foreach(source ${sources})
     set(allowed ${allowed_host})
   elseif(source MATCHES "^json/")
     set(allowed ${allowed_json})
+  elseif(source MATCHES "^index/")
+    set(allowed ${allowed_index})
+  elseif(source MATCHES "^sheet/")
+    set(allowed ${allowed_sheet})
   elseif(source MATCHES "^mixinfo/")
     set(allowed ${allowed_mixinfo})
   elseif(source MATCHES "^mixdecode/")

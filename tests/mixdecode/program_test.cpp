@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "process.h"
+#include "sheet/movie_sheet.h"
 #include "test_content.h"
 #include "text_lines.h"
 
@@ -188,6 +189,31 @@ TEST_P(WholeMovie, OutputsAsTheHeaderSays)
 INSTANTIATE_TEST_SUITE_P(Movies, WholeMovie,
                          ::testing::Values(Movie{12, 15, "mono", 526, 3, 15}, Movie{9, 14, "stereo", 1052, 11, 15}),
                          [](const ::testing::TestParamInfo<Movie>& info) { return std::string(info.param.sound); });
+
+// The sheet a program draws in its own process (tammix's index) is the
+// one mixdecode draws, pixel for pixel, with the same title.
+TEST(Program, TheSheetInProcessIsMixdecodes)
+{
+    TempFolder folder;
+    make_mix(folder, Movie{12, 14, "stereo", 1052, 11, 15});
+    const std::string title = "Game (Japan) (Disc 1)  OUT.MIX  block 0";
+    ProcessResult run = decode(folder, {"OUT.MIX", "--sheet=drawn.png", "--title=" + title});
+    ASSERT_EQ(run.status, 0) << run.err;
+    MovieSheetFacts facts;
+    std::string why;
+    ASSERT_TRUE(movie_sheet_write(folder / "OUT.MIX", folder / "in_process.png", title, facts, why)) << why;
+    EXPECT_EQ(facts.frames, 12u);
+    EXPECT_EQ(facts.fps, 15u);
+    EXPECT_EQ(facts.damaged_frames, 0u);
+    const std::vector<unsigned char> drawn = read_file(folder / "drawn.png");
+    EXPECT_FALSE(drawn.empty());
+    EXPECT_TRUE(drawn == read_file(folder / "in_process.png"));
+    // A file that is no MIX file is refused with the reader's reason.
+    write_text(folder / "BAD.MIX", "not a movie");
+    EXPECT_FALSE(movie_sheet_write(folder / "BAD.MIX", folder / "bad.png", title, facts, why));
+    EXPECT_NE(why.find("BAD.MIX: "), std::string::npos) << why;
+    EXPECT_TRUE(read_file(folder / "bad.png").empty());
+}
 
 TEST(Program, FramesChooseEveryOutput)
 {
@@ -481,6 +507,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UsageCase{"no_file", {}, "no MIX file given"},
         UsageCase{"two_files", {"a.mix", "b.mix"}, "more than one MIX file given"},
+        UsageCase{"title_alone", {"--title=Disc 1", "a.mix"}, "--title is the contact sheet's: it needs --sheet=FILE"},
+        UsageCase{"title_empty", {"--title=", "--sheet=s.png", "a.mix"}, "--title needs a text: --title=TEXT"},
         UsageCase{
             "frames", {"--frames=4-2", "a.mix"}, "--frames needs A-B, two frame numbers from 1 with A <= B, not '4-2'"},
         UsageCase{"colour",

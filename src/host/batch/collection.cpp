@@ -62,6 +62,7 @@ int run_disc(const CollectionRequest& request, const CollectionDisc& disc, size_
     const std::string& path = disc.path;
     host_cdrom_select(path.c_str());
     BatchRequest batch{path.c_str(), request.min_frames, true, request.force, request.json};
+    batch.index = request.index;
     batch.label = "disc " + std::to_string(number) + " of " + std::to_string(count) + ", ";
     const int status = run_batch(batch);
     work_lock_release();

@@ -14,6 +14,7 @@ struct CollectionRequest {
     uint32_t min_frames;
     bool force;
     bool json;
+    bool index = false;  // each disc's folder gets its contact sheets and index.html
 };
 
 // True when source names a folder (a link to one too).

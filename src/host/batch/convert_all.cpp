@@ -13,6 +13,7 @@
 #include "host/batch/batch_output.h"
 #include "host/batch/disc_keeping.h"
 #include "host/batch/existing_mix.h"
+#include "host/batch/folder_index.h"
 #include "host/batch/movie_outcome.h"
 #include "host/platform/interrupts.h"
 #include "host/platform/work_lock.h"
@@ -91,7 +92,8 @@ int run_batch(const BatchRequest& request)
         interrupts_pass_to_conversions();
     }
     int rerun_status = 0;
-    if (request.convert && !request.force && rerun_from_record(request, held, &rerun_status)) {
+    // The index page is drawn from the scan's facts: --index scans again.
+    if (request.convert && !request.force && !request.index && rerun_from_record(request, held, &rerun_status)) {
         return rerun_status;
     }
     if (!request.label.empty()) {
@@ -143,6 +145,12 @@ int run_batch(const BatchRequest& request)
         }
     }
     if (!keep_batch(request, outcome, outcomes)) {
+        status = 1;
+    }
+    std::string index_why;
+    if (request.index && !write_folder_index(outcome, outcomes, index_why)) {
+        progress_line_clear();
+        fprintf(stderr, "tammix: --index: %s\n", index_why.c_str());
         status = 1;
     }
     if (request.json) {

@@ -14,6 +14,7 @@ struct BatchRequest {
     bool convert;            // --convert-all; otherwise the scan alone
     bool force;              // write over MIX files that exist
     bool json;               // one JSON object on standard output instead of the text
+    bool index = false;      // the movies' contact sheets and index.html too
     std::string label = "";  // before each progress line: which disc of a collection
 };
 

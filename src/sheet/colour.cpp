@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mixdecode/colour.h"
+#include "sheet/colour.h"
 
 #include <stddef.h>
 

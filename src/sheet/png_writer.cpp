@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mixdecode/png_writer.h"
+#include "sheet/png_writer.h"
 
 #include <errno.h>
 #include <png.h>

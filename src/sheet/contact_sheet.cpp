@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mixdecode/contact_sheet.h"
+#include "sheet/contact_sheet.h"
 
 #include <stddef.h>
 
 #include <stdio.h>
 
-#include "mixdecode/bitmap_font.h"
+#include <algorithm>
+
+#include "sheet/bitmap_font.h"
 
 namespace {
 
@@ -15,10 +17,35 @@ constexpr int GAP = 6;
 constexpr int LABEL_HEIGHT = FONT_HEIGHT + 4;
 const uint8_t BACKGROUND = 32;
 const uint8_t LABEL_COLOUR[3] = {235, 235, 235};
+constexpr int TITLE_LINE = FONT_HEIGHT + 4;
+constexpr int TITLE_LINES_MOST = 8;
+const uint8_t TITLE_BACKGROUND = 16;
+
+// The title's lines: apart at '\n', and each broken after `across`
+// characters (a UTF-8 sequence is one).
+std::vector<std::string> title_lines(const std::string& title, int across)
+{
+    std::vector<std::string> lines(1);
+    int count = 0;
+    for (const char c : title) {
+        const bool lead = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        if (c == '\n' || (lead && count == across)) {
+            lines.emplace_back();
+            count = 0;
+            if (c == '\n')
+                continue;
+        }
+        lines.back() += c;
+        count += lead;
+    }
+    if (lines.size() > TITLE_LINES_MOST)
+        lines.resize(TITLE_LINES_MOST);
+    return lines;
+}
 
 }  // namespace
 
-void sheet_start(ContactSheet& s, uint32_t first, uint32_t last, int lines, unsigned fps)
+void sheet_start(ContactSheet& s, uint32_t first, uint32_t last, int lines, unsigned fps, const std::string& title)
 {
     const uint32_t count = last - first + 1;
     s.first = first;
@@ -30,9 +57,17 @@ void sheet_start(ContactSheet& s, uint32_t first, uint32_t last, int lines, unsi
     s.cell_width = PICTURE_WIDTH / 2 + GAP;
     s.cell_height = s.thumb_height + LABEL_HEIGHT + GAP;
     s.width = s.columns * s.cell_width + GAP;
-    s.height = s.rows * s.cell_height + GAP;
+    const std::vector<std::string> band =
+        title.empty() ? std::vector<std::string>() : title_lines(title, (s.width - 2 * GAP) / FONT_ADVANCE);
+    s.title_height = band.empty() ? 0 : static_cast<int>(band.size()) * TITLE_LINE + GAP;
+    s.height = s.title_height + s.rows * s.cell_height + GAP;
     s.fps = fps;
     s.rgb.assign(static_cast<size_t>(s.width) * s.height * 3, BACKGROUND);
+    std::fill(s.rgb.begin(), s.rgb.begin() + static_cast<ptrdiff_t>(s.width) * s.title_height * 3, TITLE_BACKGROUND);
+    for (size_t i = 0; i < band.size(); i++) {
+        font_draw(s.rgb.data(), s.width, s.height, GAP, GAP + static_cast<int>(i) * TITLE_LINE, band[i].c_str(),
+                  LABEL_COLOUR);
+    }
 }
 
 bool sheet_wants(const ContactSheet& s, uint32_t frame)
@@ -58,7 +93,7 @@ void sheet_add(ContactSheet& s, uint32_t frame, const std::vector<uint8_t>& rgb,
 {
     const uint32_t cell = (frame - s.first) / s.every;
     const int x0 = GAP + static_cast<int>(cell % s.columns) * s.cell_width;
-    const int y0 = GAP + static_cast<int>(cell / s.columns) * s.cell_height;
+    const int y0 = s.title_height + GAP + static_cast<int>(cell / s.columns) * s.cell_height;
     if (y0 >= s.height)
         return;
     // Half size: each thumbnail pixel the mean of a 2 x 2 cell.
