@@ -184,10 +184,10 @@ int main(int argc, char** argv)
     }
     HostRequest request;
     std::vector<const char*> arguments;
-    const CommandLineSpec spec = {"tammix",  "tammix " TAMMIX_VERSION, HOST_OPTIONS, OptionOrder::first, nullptr,
+    const CommandLineForm form = {"tammix",  "tammix " TAMMIX_VERSION, HOST_OPTIONS, OptionOrder::first, nullptr,
                                   print_help};
     const CommandLineEnd end = read_command_line(
-        argc, argv, spec, [&](int id, const char* value) { return take_option(&request, id, value); }, &arguments);
+        argc, argv, form, [&](int id, const char* value) { return take_option(&request, id, value); }, &arguments);
     if (!end.run) {
         return end.status;
     }

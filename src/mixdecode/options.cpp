@@ -144,11 +144,11 @@ std::string take_option(Options& o, int id, const std::string& value)
 
 CommandLineEnd read_options(int argc, char** argv, Options& o)
 {
-    const CommandLineSpec spec = {
+    const CommandLineForm form = {
         "mixdecode", "mixdecode (tammix) " TAMMIX_VERSION, OPTIONS, OptionOrder::anywhere, MIXDECODE_HELP, nullptr};
     std::vector<const char*> files;
     const CommandLineEnd end = read_command_line(
-        argc, argv, spec, [&](int id, const char* value) { return take_option(o, id, value ? value : ""); }, &files);
+        argc, argv, form, [&](int id, const char* value) { return take_option(o, id, value ? value : ""); }, &files);
     if (!end.run)
         return end;
     if (files.size() != 1)

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-#include "codec/pixel_aspect.h"
+#include "codec/pixel_ratio.h"
 
 #include "mixdecode/video_libraries.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mixdecode/y4m_writer.h"
 
-#include "codec/pixel_aspect.h"
+#include "codec/pixel_ratio.h"
 
 bool y4m_write_header(FILE* out, int height, unsigned fps)
 {

@@ -229,11 +229,11 @@ bool consistent(const Options& o, std::string& why)
 
 CommandLineEnd read_options(int argc, char** argv, Options& o)
 {
-    const CommandLineSpec spec = {
+    const CommandLineForm form = {
         "mixencode", "mixencode (tammix) " TAMMIX_VERSION, OPTIONS, OptionOrder::anywhere, MIXENCODE_HELP, nullptr};
     std::vector<const char*> positional;
     const CommandLineEnd end = read_command_line(
-        argc, argv, spec, [&](int id, const char* value) { return take_option(o, id, value ? value : ""); },
+        argc, argv, form, [&](int id, const char* value) { return take_option(o, id, value ? value : ""); },
         &positional);
     if (!end.run)
         return end;

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "codec/pixel_aspect.h"
+#include "codec/pixel_ratio.h"
 
 extern "C" {
 #include <libavutil/frame.h>

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "codec/picture.h"
-#include "codec/pixel_aspect.h"
+#include "codec/pixel_ratio.h"
 #include "mixencode/filter_graph.h"
 
 struct SubtitleBurn {

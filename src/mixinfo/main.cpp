@@ -54,11 +54,11 @@ const OptionSpec OPTIONS[] = {{"json", nullptr, JSON}, {nullptr, nullptr, 0}};
 // The command line: the report's form and the one file.
 CommandLineEnd read_options(int argc, char** argv, bool* json, const char** path)
 {
-    const CommandLineSpec spec = {"mixinfo", "mixinfo (tammix) " TAMMIX_VERSION, OPTIONS, OptionOrder::anywhere, HELP,
+    const CommandLineForm form = {"mixinfo", "mixinfo (tammix) " TAMMIX_VERSION, OPTIONS, OptionOrder::anywhere, HELP,
                                   nullptr};
     std::vector<const char*> files;
     const CommandLineEnd end = read_command_line(
-        argc, argv, spec,
+        argc, argv, form,
         [&](int, const char*) {
             *json = true;
             return std::string();

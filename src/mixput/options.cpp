@@ -69,11 +69,11 @@ std::string take_option(PutOptions* o, int id, const char* value)
 
 CommandLineEnd read_put_options(int argc, char** argv, PutOptions* o)
 {
-    const CommandLineSpec spec = {
+    const CommandLineForm form = {
         "mixput", "mixput (tammix) " TAMMIX_VERSION, OPTIONS, OptionOrder::anywhere, MIXPUT_HELP, nullptr};
     std::vector<const char*> arguments;
     const CommandLineEnd end = read_command_line(
-        argc, argv, spec, [&](int id, const char* value) { return take_option(o, id, value); }, &arguments);
+        argc, argv, form, [&](int id, const char* value) { return take_option(o, id, value); }, &arguments);
     if (!end.run) {
         return end;
     }

@@ -12,17 +12,17 @@ namespace {
 // this, so that no id meets a short option's letter.
 constexpr int FIRST_LONG = 256;
 
-size_t option_count(const CommandLineSpec& spec)
+size_t option_count(const CommandLineForm& form)
 {
     size_t n = 0;
-    while (spec.options[n].name != nullptr) {
+    while (form.options[n].name != nullptr) {
         ++n;
     }
     return n;
 }
 
 // The name of option `val` as getopt_long reports it, with its dashes.
-std::string option_name(const CommandLineSpec& spec, int val)
+std::string option_name(const CommandLineForm& form, int val)
 {
     if (val == 'h') {
         return "--help";
@@ -30,7 +30,7 @@ std::string option_name(const CommandLineSpec& spec, int val)
     if (val == 'V') {
         return "--version";
     }
-    return std::string("--") + spec.options[val - FIRST_LONG].name;
+    return std::string("--") + form.options[val - FIRST_LONG].name;
 }
 
 // An unknown long option, or an abbreviation that fits more than one
@@ -51,16 +51,16 @@ std::string unknown_long(const std::vector<option>& table, const char* arg)
     return std::string("unknown option '") + arg + "'";
 }
 
-CommandLineEnd print_text(const CommandLineSpec& spec, bool help)
+CommandLineEnd print_text(const CommandLineForm& form, bool help)
 {
     if (!help) {
-        printf("%s\n", spec.version_line);
-    } else if (spec.print_help != nullptr) {
-        spec.print_help();
+        printf("%s\n", form.version_line);
+    } else if (form.print_help != nullptr) {
+        form.print_help();
     } else {
-        fputs(spec.help, stdout);
+        fputs(form.help, stdout);
     }
-    return CommandLineEnd{false, finish_standard_output(spec.program) ? 0 : 1};
+    return CommandLineEnd{false, finish_standard_output(form.program) ? 0 : 1};
 }
 
 }  // namespace
@@ -96,14 +96,14 @@ bool finish_standard_output(const char* program)
     return true;
 }
 
-CommandLineEnd read_command_line(int argc, char** argv, const CommandLineSpec& spec, const OptionHandler& take,
+CommandLineEnd read_command_line(int argc, char** argv, const CommandLineForm& form, const OptionHandler& take,
                                  std::vector<const char*>* arguments)
 {
     std::vector<option> table;
-    const size_t count = option_count(spec);
+    const size_t count = option_count(form);
     for (size_t i = 0; i < count; ++i) {
-        const int has_arg = spec.options[i].value != nullptr ? required_argument : no_argument;
-        table.push_back(option{spec.options[i].name, has_arg, nullptr, FIRST_LONG + static_cast<int>(i)});
+        const int has_arg = form.options[i].value != nullptr ? required_argument : no_argument;
+        table.push_back(option{form.options[i].name, has_arg, nullptr, FIRST_LONG + static_cast<int>(i)});
     }
     table.push_back(option{"help", no_argument, nullptr, 'h'});
     table.push_back(option{"version", no_argument, nullptr, 'V'});
@@ -111,7 +111,7 @@ CommandLineEnd read_command_line(int argc, char** argv, const CommandLineSpec& s
     // "+": stop at the first argument; "-": every argument handed back in its
     // place (also under POSIXLY_CORRECT). ":": a missing value is told apart
     // from an unknown option. getopt_long's own messages are off, for ours.
-    const char* letters = spec.order == OptionOrder::first ? "+:hV" : "-:hV";
+    const char* letters = form.order == OptionOrder::first ? "+:hV" : "-:hV";
     opterr = 0;
     optind = 0;
     for (;;) {
@@ -122,21 +122,21 @@ CommandLineEnd read_command_line(int argc, char** argv, const CommandLineSpec& s
         if (c == 1) {
             arguments->push_back(optarg);
         } else if (c == 'h' || c == 'V') {
-            return print_text(spec, c == 'h');
+            return print_text(form, c == 'h');
         } else if (c == ':') {
-            const std::string name = option_name(spec, optopt);
-            return usage_error(spec.program, "option '" + name + "' needs a value: " + name + "=" +
-                                                 spec.options[optopt - FIRST_LONG].value);
+            const std::string name = option_name(form, optopt);
+            return usage_error(form.program, "option '" + name + "' needs a value: " + name + "=" +
+                                                 form.options[optopt - FIRST_LONG].value);
         } else if (c == '?' && optopt == 0) {
-            return usage_error(spec.program, unknown_long(table, argv[optind - 1]));
+            return usage_error(form.program, unknown_long(table, argv[optind - 1]));
         } else if (c == '?' && (optopt >= FIRST_LONG || optopt == 'h' || optopt == 'V')) {
-            return usage_error(spec.program, "option '" + option_name(spec, optopt) + "' takes no value");
+            return usage_error(form.program, "option '" + option_name(form, optopt) + "' takes no value");
         } else if (c == '?') {
-            return usage_error(spec.program, std::string("unknown option '-") + static_cast<char>(optopt) + "'");
+            return usage_error(form.program, std::string("unknown option '-") + static_cast<char>(optopt) + "'");
         } else {
-            const std::string why = take(spec.options[c - FIRST_LONG].id, optarg);
+            const std::string why = take(form.options[c - FIRST_LONG].id, optarg);
             if (!why.empty()) {
-                return usage_error(spec.program, why);
+                return usage_error(form.program, why);
             }
         }
     }

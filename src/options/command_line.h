@@ -21,7 +21,7 @@ enum class OptionOrder {
     first,     // options only before the first argument, so that "-1" after it is an argument
 };
 
-struct CommandLineSpec {
+struct CommandLineForm {
     const char* program;        // the name every message begins with
     const char* version_line;   // printed by --version, without the newline
     const OptionSpec* options;  // the program's own, ended by one with a null name
@@ -43,7 +43,7 @@ struct CommandLineEnd {
 // Reads the options, handing each to `take`, and puts the other arguments
 // into `arguments` in their order. --help, --version and every usage error
 // are printed here.
-CommandLineEnd read_command_line(int argc, char** argv, const CommandLineSpec& spec, const OptionHandler& take,
+CommandLineEnd read_command_line(int argc, char** argv, const CommandLineForm& form, const OptionHandler& take,
                                  std::vector<const char*>* arguments);
 
 // A usage error found once the options are read: the reason and the hint,

@@ -77,11 +77,11 @@ std::string check_request(const MovieRequest& m)
 
 CommandLineEnd read_options(int argc, char** argv, MovieRequest& m)
 {
-    const CommandLineSpec spec = {
+    const CommandLineForm form = {
         "tammix-mixenc", "tammix-mixenc (tammix) " TAMMIX_VERSION, OPTIONS, OptionOrder::anywhere, USAGE, nullptr};
     std::vector<const char*> outs;
     const CommandLineEnd end = read_command_line(
-        argc, argv, spec, [&](int id, const char* value) { return take_option(m, id, value); }, &outs);
+        argc, argv, form, [&](int id, const char* value) { return take_option(m, id, value); }, &outs);
     if (!end.run)
         return end;
     if (outs.size() != 1)

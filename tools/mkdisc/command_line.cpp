@@ -355,12 +355,12 @@ CommandLineEnd read_mkdisc_options(int argc, char** argv, Options& options)
         {"stream-out", "PREFIX", 10},
         {nullptr, nullptr, 0},
     };
-    const CommandLineSpec spec = {"tammix-mkdisc", "tammix-mkdisc (tammix) " TAMMIX_VERSION,
+    const CommandLineForm form = {"tammix-mkdisc", "tammix-mkdisc (tammix) " TAMMIX_VERSION,
                                   OPTION_TABLE,    OptionOrder::anywhere,
                                   USAGE_TEXT,      nullptr};
     std::vector<const char*> outs;
     const CommandLineEnd end = read_command_line(
-        argc, argv, spec,
+        argc, argv, form,
         [&](int id, const char* value) {
             std::string error;
             const std::string name = std::string("--") + OPTION_TABLE[id].name;
