@@ -49,7 +49,7 @@ video_range() {
 tammix_and_mkdisc() {
   if [ -z "$TAMMIX" ] || [ -z "$MKDISC" ]; then
     build_programs "$1" tammix tammix-mkdisc
-    TAMMIX=${TAMMIX:-$1/src/host/tammix}
+    TAMMIX=${TAMMIX:-$1/src/tammix/tammix}
     MKDISC=${MKDISC:-$1/tools/mkdisc/tammix-mkdisc}
   fi
   [ -x "$TAMMIX" ] || die "no tammix program at '$TAMMIX'"

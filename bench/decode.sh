@@ -56,7 +56,7 @@ fi
 require_gnu_time
 MIXDECODE=${MIXDECODE:-$BUILD_DIR/src/mixdecode/mixdecode}
 MIXENC=${MIXENC:-$BUILD_DIR/tools/mixenc/tammix-mixenc}
-TAMMIX=${TAMMIX:-$BUILD_DIR/src/host/tammix}
+TAMMIX=${TAMMIX:-$BUILD_DIR/src/tammix/tammix}
 for p in "$MIXDECODE" "$MIXENC" "$TAMMIX"; do
   [ -x "$p" ] || die "no program at '$p' (build mixdecode, tammix-mixenc and tammix)"
 done

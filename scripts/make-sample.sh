@@ -13,7 +13,7 @@ read -r block frames < <(build/tools/mkdisc/tammix-mkdisc --format=cue \
 echo "Sample disc: sample/disc.cue, movie at block $block, $frames frames"
 echo "\$ tammix --cdrom=disc.cue SAMPLE.MIX $block $frames 15"
 cd sample
-../build/src/host/tammix --cdrom=disc.cue SAMPLE.MIX "$block" "$frames" 15
+../build/src/tammix/tammix --cdrom=disc.cue SAMPLE.MIX "$block" "$frames" 15
 echo "Written: sample/SAMPLE.MIX ($(stat -c %s SAMPLE.MIX) bytes)"
 echo "\$ mixdecode SAMPLE.MIX --sheet=SAMPLE.png"
 ../build/src/mixdecode/mixdecode SAMPLE.MIX --sheet=SAMPLE.png

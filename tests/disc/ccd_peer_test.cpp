@@ -9,7 +9,7 @@
 
 #include "ccd_fixture.h"
 #include "cdrom_calls.h"
-#include "host/cdrom_service.h"
+#include "tammix/cdrom_service.h"
 
 namespace {
 

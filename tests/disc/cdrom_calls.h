@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/cd_service.h"
-#include "host/cdrom_service.h"
+#include "tammix/cdrom_service.h"
 
 struct CallResult {
     int status;

@@ -14,7 +14,7 @@
 #include "disc/sector_read.h"
 #include "disc_builder.h"
 #include "ecma130_sector.h"
-#include "host/cdrom_service.h"
+#include "tammix/cdrom_service.h"
 
 namespace {
 

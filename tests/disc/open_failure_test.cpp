@@ -9,7 +9,7 @@
 #include "base/cd_service.h"
 #include "cdrom_calls.h"
 #include "disc_builder.h"
-#include "host/cdrom_service.h"
+#include "tammix/cdrom_service.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #   interrupts includes interrupts only (what a signal does to a run of
 #             every program that writes).
 # The programs include the libraries and their own folder, never another
-# program's: host (tammix), dos (TAMMIX.COM: base, core, the freestanding
+# program's: tammix, dos (TAMMIX.COM: base, core, the freestanding
 # part of mix), mixinfo, mixdecode, mixencode and mixput.
 # And inside disc, only the table of formats includes a format's folder.
 # Run as: cmake -DSRC=<the src folder> -P check_includes.cmake
@@ -51,7 +51,7 @@ set(allowed_disc "base/;disc/")
 set(allowed_find "base/;core/cdrom/;core/movie/;${mix_freestanding};disc/;codec/;find/")
 set(allowed_interrupts "interrupts/")
 set(allowed_dos "base/;core/;${mix_freestanding};dos/")
-set(allowed_host "${libraries};core/run/;host/")
+set(allowed_tammix "${libraries};core/run/;tammix/")
 set(allowed_mixinfo "${libraries};mixinfo/")
 set(allowed_mixdecode "${libraries};mixdecode/")
 set(allowed_mixencode "${libraries};mixencode/")
@@ -85,8 +85,8 @@ foreach(source ${sources})
     set(allowed ${allowed_interrupts})
   elseif(source MATCHES "^dos/")
     set(allowed ${allowed_dos})
-  elseif(source MATCHES "^host/")
-    set(allowed ${allowed_host})
+  elseif(source MATCHES "^tammix/")
+    set(allowed ${allowed_tammix})
   elseif(source MATCHES "^json/")
     set(allowed ${allowed_json})
   elseif(source MATCHES "^index/")

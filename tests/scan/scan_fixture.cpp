@@ -5,7 +5,7 @@
 
 #include <regex>
 
-#include "host/scan/shell_word.h"
+#include "tammix/scan/shell_word.h"
 
 MakerOutput make_disc(const TempFolder& folder, const std::string& name, const std::vector<std::string>& options)
 {

@@ -2,9 +2,9 @@
 // What the scan prints: the table, the notes and the closing line.
 #include <gtest/gtest.h>
 
-#include "host/scan/scan_table.h"
-#include "host/scan/shell_word.h"
 #include "process.h"
+#include "tammix/scan/scan_table.h"
+#include "tammix/scan/shell_word.h"
 #include "text_lines.h"
 
 namespace {
