@@ -259,6 +259,28 @@ TEST_P(Subtitles, AreBurnedInWhereAndWhenTheyShowAndNothingElseChanges)
     }
 }
 
+// The whole edit in one command: the movie itself as the input, its
+// subtitles burned in, every frame the text leaves alone as it was.
+TEST(Subtitles, BurnedIntoTheMovieItselfLeaveTheOtherFramesAsTheyWere)
+{
+    TempFolder folder;
+    make_original(folder);
+    write_text(folder / "sub.srt", SRT);
+    encoded(folder, "edit", {"--like=@ORIG.MIX", "--subtitles=@sub.srt", "@ORIG.MIX"});
+    const std::vector<std::vector<uint8_t>> before = pictures_of(folder / "orig.y4m"), after = decoded(folder, "edit");
+    ASSERT_EQ(before.size(), static_cast<size_t>(FRAMES));
+    ASSERT_EQ(after.size(), before.size());
+    for (int f = 0; f < FRAMES; f++) {
+        if (f < 15 || f > 44) {
+            EXPECT_TRUE(before[f] == after[f]) << "frame " << f;
+            continue;
+        }
+        const Box box = text_box(before[f], after[f]);
+        EXPECT_GE(box.top, 176) << "frame " << f;
+        EXPECT_GT(box.right - box.left, 40) << "frame " << f;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, Subtitles,
                          ::testing::Values(SubtitleCase{"srt", "sub.srt", SRT, 15, 44, 192, 239},
                                            SubtitleCase{"ass", "sub.ass", ASS, 30, 44, 40, 80}),
