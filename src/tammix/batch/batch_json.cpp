@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tammix/batch/batch_json.h"
 
+#include "tammix/batch/batch_output.h"
 #include "tammix/batch/json_writer.h"
 
 namespace {
@@ -82,21 +83,6 @@ void string_array(JsonText* json, const char* key, const std::vector<std::string
     json_close(json, ']');
 }
 
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        lines.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return lines;
-}
-
 void candidate(JsonText* json, const ScanOutcome& outcome, size_t index, const MovieOutcome* o)
 {
     const Candidate& c = outcome.candidates[index];
@@ -135,7 +121,7 @@ void candidate(JsonText* json, const ScanOutcome& outcome, size_t index, const M
     json_close(json, ']');
     json_key(json, "more_splits");
     json_bool(json, c.more_splits);
-    string_array(json, "notes", lines_of(candidate_notes(c, index + 1, outcome.source)));
+    string_array(json, "notes", text_lines(candidate_notes(c, index + 1, outcome.source)));
     string_array(json, "command", command_vector(outcome.source, c, index + 1));
     if (o != nullptr) {
         outcome_member(json, *o);

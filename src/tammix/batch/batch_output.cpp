@@ -90,3 +90,18 @@ MovieOutcome convert_movie(const char* source, const std::vector<std::string>& a
     return MovieOutcome{completed ? MovieOutcome::COMPLETED : MovieOutcome::FAILED, run.last_line,
                         run.exited ? run.status : -1, run.messages};
 }
+
+std::vector<std::string> text_lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}

@@ -35,3 +35,6 @@ std::string batch_summary(const std::vector<MovieOutcome>& outcomes, size_t unre
 // files are this process's.
 MovieOutcome convert_movie(const char* source, const std::vector<std::string>& args, const std::string& label,
                            bool held);
+
+// The lines of text, without their line feeds (an empty one kept).
+std::vector<std::string> text_lines(const std::string& text);

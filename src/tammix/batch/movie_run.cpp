@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tammix/batch/movie_run.h"
 
+#include "tammix/batch/batch_output.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -12,6 +14,7 @@
 
 #include "core/run/entry.h"
 #include "progress/progress_line.h"
+#include "tammix/batch/batch_output.h"
 #include "tammix/cdrom_service.h"
 #include "tammix/platform/interrupts.h"
 
@@ -56,20 +59,13 @@ void copy_standard_error(int fd)
 std::vector<std::string> messages_of(const std::string& text)
 {
     std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string line = text.substr(at, end - at);
+    for (std::string line : text_lines(text)) {
         if (line.compare(0, 8, "tammix: ") == 0) {
             line.erase(0, 8);
         }
         if (!line.empty()) {
             lines.push_back(line);
         }
-        at = end + 1;
     }
     return lines;
 }
