@@ -72,7 +72,10 @@ bool media_open(MediaStream& m, const std::string& path, AVMediaType type, unsig
 {
     no_stream = false;
     m.path = path;
-    int r = avformat_open_input(&m.format, path.c_str(), nullptr, nullptr);
+    // INPUT names a file: "file:" keeps a name with a colon in it ("a:b.mkv")
+    // from being taken for a protocol and its rest for an address.
+    const std::string url = "file:" + path;
+    int r = avformat_open_input(&m.format, url.c_str(), nullptr, nullptr);
     if (r < 0) {
         why = failure(m, "cannot open", r);
         return false;

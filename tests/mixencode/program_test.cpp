@@ -374,7 +374,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(InputCase{"mkv_ffv1_flac", {"-c:v", "ffv1", "-c:a", "flac", "in.mkv"}, "in.mkv", true},
                       InputCase{"mp4", {"-c:v", "mpeg4", "-q:v", "2", "-c:a", "aac", "in.mp4"}, "in.mp4", true},
                       InputCase{"avi", {"-c:v", "mjpeg", "-q:v", "2", "-c:a", "pcm_s16le", "in.avi"}, "in.avi", true},
-                      InputCase{"png_sequence", {"-c:v", "png", "frame%03d.png"}, "frame%03d.png", false}),
+                      InputCase{"png_sequence", {"-c:v", "png", "frame%03d.png"}, "frame%03d.png", false},
+                      // A name with a colon is a file's, not a protocol's.
+                      InputCase{
+                          "colon_in_name", {"-c:v", "ffv1", "-c:a", "flac", "file:take:2.mkv"}, "take:2.mkv", true}),
     [](const ::testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
 
 // Nothing under the output's name, nor any file of the run, after a failure.
