@@ -111,7 +111,8 @@ TEST(Index, OneCollectionPageFromTheRecords)
 
     ProcessResult r = run_tammix(out, {"--cdrom=../games", "--convert-all"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("3 discs, all of them done."), std::string::npos) << r.out;
+    const std::string summary = "\n3 discs, all of them done. With sectors that could not be read: C.cue.\n";
+    EXPECT_NE(r.out.find(summary), std::string::npos) << r.out;
     const std::vector<std::string> sheets = {"A #1 (Disc 1)/MOVIE1.PNG", "A #1 (Disc 1)/MOVIE2.PNG",
                                              "B 100%/MOVIE1.PNG", "C/MOVIE1.PNG", "C/MOVIE2.PNG"};
     for (const std::string& sheet : sheets) {
@@ -137,6 +138,7 @@ TEST(Index, OneCollectionPageFromTheRecords)
     r = run_tammix(out, {"--cdrom=../games", "--convert-all"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out.find("block  frames"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(summary), std::string::npos) << r.out;
     EXPECT_EQ(read_text(out + "/index.html"), page);
     for (const std::string& sheet : sheets) {
         struct stat info;

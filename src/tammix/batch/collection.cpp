@@ -113,6 +113,7 @@ int run_collection(const CollectionRequest& request)
     const bool text = !request.json;
     bool written = true;
     std::vector<std::string> failed;
+    std::vector<std::string> unread;
     IndexRecord page;
     page.title = base_name(root);
     for (size_t i = 0; i < discs.size(); ++i) {
@@ -148,6 +149,9 @@ int run_collection(const CollectionRequest& request)
         if (status != 0) {
             failed.push_back(disc.relative);
         }
+        if (part.unreadable) {
+            unread.push_back(disc.relative);
+        }
         page.discs.push_back(part.disc);
     }
     close(home);
@@ -163,7 +167,12 @@ int run_collection(const CollectionRequest& request)
         for (size_t i = 0; i < failed.size(); ++i) {
             summary += (i == 0 ? " " : ", ") + failed[i];
         }
-        written = batch_put(summary + (failed.empty() ? "\n" : ".\n")) && written;
+        summary += failed.empty() ? "" : ".";
+        // Done, and still not read in full: no summary hides it.
+        for (size_t i = 0; i < unread.size(); ++i) {
+            summary += (i == 0 ? " With sectors that could not be read: " : ", ") + unread[i];
+        }
+        written = batch_put(summary + (unread.empty() ? "\n" : ".\n")) && written;
     }
     return batch_finish(written, failed.empty() && paged ? 0 : 1);
 }

@@ -12,8 +12,9 @@
 
 // A disc's part of the index page, as the batch fills it.
 struct BatchPage {
-    IndexDisc disc;     // its name and folder set by the caller
-    bool whole = true;  // every movie there got its contact sheet
+    IndexDisc disc;           // its name and folder set by the caller
+    bool whole = true;        // every movie there got its contact sheet
+    bool unreadable = false;  // the scan of its movies could not read every sector
 };
 
 struct BatchRequest {

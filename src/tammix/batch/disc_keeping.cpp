@@ -61,6 +61,7 @@ int left_as_they_are(const BatchRequest& request, DiscRecord* record)
     if (request.page != nullptr) {
         request.page->disc.warnings.push_back("the source has changed since its movies here were converted: they "
                                               "are left as they are (--force converts them again)");
+        request.page->unreadable = !record->unreadable.empty();
         std::string why;
         disc_page(disc_title(request.source), record, outcomes, false, &request.page->disc, &why);
     }
@@ -123,6 +124,9 @@ bool keep_disc(const BatchRequest& request, std::vector<RecordedFile> files, Dis
 {
     bool kept = true;
     std::string why;
+    if (request.page != nullptr) {
+        request.page->unreadable = !record->unreadable.empty();
+    }
     if (request.page != nullptr &&
         !disc_page(disc_title(request.source), record, outcomes, true, &request.page->disc, &why)) {
         say((request.index ? "--index: " : "no contact sheet drawn: ") + why);
