@@ -472,4 +472,13 @@ TEST(ConvertAll, AnotherMinFramesScansAgain)
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.find("block  frames"), std::string::npos) << r.out;
+
+    // A MIX file of the record's, cut short, is converted again after the
+    // new scan, not skipped as a stranger's.
+    const std::vector<unsigned char> movie1 = read_file(disc.batch + "/MOVIE1.MIX");
+    ASSERT_EQ(truncate((disc.batch + "/MOVIE1.MIX").c_str(), 1000), 0);
+    r = run_in_batch(disc, {"--convert-all", "--min-frames=25"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(", 40 frames): Completed.\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(read_file(disc.batch + "/MOVIE1.MIX") == movie1);
 }

@@ -67,6 +67,7 @@ int run_disc(const CollectionRequest& request, const CollectionDisc& disc, size_
     BatchRequest batch{path.c_str(), request.min_frames, true, request.force, request.json};
     batch.index = request.index;
     batch.page = page;
+    batch.in_collection = true;
     batch.label = "disc " + std::to_string(number) + " of " + std::to_string(count) + ", ";
     const int status = run_batch(batch);
     work_lock_release();

@@ -51,14 +51,14 @@ MovieOutcome convert_one(const BatchRequest& request, const Candidate& c, size_t
                          const DiscRecord& earlier)
 {
     std::vector<std::string> args = candidate_arguments(c, number);
-    if (!request.force) {
-        // Converted before by the same command, from the same source.
-        const RecordedMovie* entry = earlier_entry(earlier, args);
-        if (entry != nullptr && matches_record(*entry)) {
-            return MovieOutcome{MovieOutcome::VERIFIED, "already there: its SHA-1 is the one recorded.", -1};
-        }
+    // Converted before by the same command, from the same source: there as
+    // recorded, or this program's own file to write again.
+    const RecordedMovie* entry = request.force ? nullptr : earlier_entry(earlier, args);
+    if (entry != nullptr && matches_record(*entry)) {
+        return MovieOutcome{MovieOutcome::VERIFIED, "already there: its SHA-1 is the one recorded.", -1};
     }
-    if (!request.force && name_taken(args[0])) {
+    const bool ours = entry != nullptr && entry->mix_size >= 0;
+    if (!request.force && !ours && name_taken(args[0])) {
         // A MIX file cut short (a full disk, an interrupt) is not taken for
         // a finished one.
         const std::string broken = why_not_a_mix(args[0]);
@@ -122,13 +122,15 @@ bool folder_in_use(const BatchRequest& request)
     say(std::string(request.source) +
         ": not done: another run holds its folder for its working files DCT_DATA.TMP and ADPCMDAT.TMP; the "
         "other discs go on");
-    request.page->disc.warnings.push_back("not done: another run held its folder");
+    if (request.page != nullptr) {
+        request.page->disc.warnings.push_back("not done: another run held its folder");
+    }
     return true;
 }
 
 int batch_disc(const BatchRequest& request)
 {
-    if (request.convert && request.page != nullptr && folder_in_use(request)) {
+    if (request.convert && request.in_collection && folder_in_use(request)) {
         return batch_finish(request.json ? batch_put_json(folder_in_use_json(request.source, request.min_frames))
                                          : batch_put("Not done: " WORK_LOCK_IN_USE_LINE "\n"),
                             1);

@@ -25,10 +25,10 @@ struct BatchRequest {
     bool json;               // one JSON object on standard output instead of the text
     bool index = false;      // the movies' contact sheets and index.html too
     std::string label = "";  // before each progress line: which disc of a collection
-    // One disc of a collection: the movies' contact sheets drawn and the
-    // disc's part of the collection's page filled; a folder another run
-    // holds ends this disc alone.
+    // The movies' contact sheets drawn and the disc's part of the page
+    // filled (a collection's, or the disc's own with --index).
     BatchPage* page = nullptr;
+    bool in_collection = false;  // a folder another run holds ends this disc alone
 };
 
 // With a record of this disc's movies in the current folder (an earlier
