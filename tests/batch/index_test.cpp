@@ -59,6 +59,34 @@ TEST(Index, LengthsThatDifferAreWarnedOf)
     EXPECT_NE(page.find("<dt>fps</dt><dd>10</dd>"), std::string::npos) << page;
 }
 
+// A movie that failed is on the page with its failure and no sheet; so
+// is one whose source changed since, left with the sheet drawn of it.
+TEST(Index, AMovieNotConvertedAndASourceChangedAreWarnedOf)
+{
+    TempFolder folder;
+    run_maker(folder, "disc",
+              {"--format=iso", "--movie=frames=30,content=testcard", "--movie=frames=20,content=testcard"});
+    ASSERT_EQ(mkdir((folder / "MOVIE2.MIX").c_str(), 0777), 0);
+    ProcessResult r = run_tammix(folder.path(), {"--cdrom=disc.iso", "--convert-all", "--force", "--index"});
+    EXPECT_EQ(r.status, 1);
+    std::string page = read_text(folder / "index.html");
+    EXPECT_NE(page.find("<img src=\"MOVIE1.PNG\""), std::string::npos) << page;
+    EXPECT_EQ(page.find("MOVIE2.PNG"), std::string::npos) << page;
+    EXPECT_NE(page.find("<li>not converted: File open error. ("), std::string::npos) << page;
+
+    ASSERT_EQ(rmdir((folder / "MOVIE2.MIX").c_str()), 0);
+    run_maker(folder, "disc", {"--format=iso", "--movie=frames=30,content=testcard,seed=5"});
+    r = run_tammix(folder.path(), {"--cdrom=disc.iso", "--convert-all", "--index"});
+    EXPECT_EQ(r.status, 1);
+    page = read_text(folder / "index.html");
+    EXPECT_NE(page.find("<li>the source has changed since its movies here were converted: they are left as they are "
+                        "(--force converts them again)</li>"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("<img src=\"MOVIE1.PNG\""), std::string::npos) << page;
+    EXPECT_NE(page.find("<li>left: the source has changed since it was converted"), std::string::npos) << page;
+}
+
 TEST(Index, ASheetThatCannotBeWrittenIsSaid)
 {
     TempFolder folder;
