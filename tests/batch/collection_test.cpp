@@ -7,6 +7,7 @@
 // file, a source touched, a source changed, --force) and their times.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,6 +106,7 @@ TEST(Collection, EveryDiscIntoAFolderOfItsOwnAndRerunsVerify)
     for (const Image& image : every_disc()) {
         folders.push_back(image.folder);
     }
+    folders.push_back("index.html");
     std::sort(folders.begin(), folders.end());
     EXPECT_EQ(list_folder(out), folders);
     for (const Image& image : every_disc()) {
@@ -207,4 +209,37 @@ TEST(Collection, ScanAndTracksListEveryDiscAndABrokenOneFailsAlone)
     for (const Image& image : every_disc()) {
         expect_sums_check(out + "/" + image.folder);
     }
+}
+
+// Another run holds one disc's folder: that disc is not done, with the
+// reason, and the others are converted; once it is free, the rerun does it.
+TEST(Collection, AFolderHeldByAnotherRunEndsThatDiscAlone)
+{
+    TempFolder folder;
+    const std::string games = folder / "games";
+    ASSERT_EQ(mkdir(games.c_str(), 0755), 0);
+    run_maker(folder, "games/one", {"--movie=frames=10"});
+    run_maker(folder, "games/two", {"--format=iso", "--movie=frames=9"});
+    const std::string out = folder / "out";
+    ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((out + "/one").c_str(), 0755), 0);
+    const int held = open((out + "/one").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+
+    ProcessResult r = run_tammix(out, {"--cdrom=../games", "--convert-all"});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("/games/one.cue: not done: another run holds its folder"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("== one.cue -> one/ ==\nNot done: DCT_DATA.TMP is in use by another run.\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("2 discs, 1 not done: one.cue."), std::string::npos) << r.out;
+    EXPECT_EQ(list_folder(out + "/one"), std::vector<std::string>{});
+    expect_sums_check(out + "/two");
+    EXPECT_NE(read_text(out + "/index.html").find("<li>not done: another run held its folder</li>"), std::string::npos);
+
+    close(held);
+    r = run_tammix(out, {"--cdrom=../games", "--convert-all"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    expect_sums_check(out + "/one");
 }

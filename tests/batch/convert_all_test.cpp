@@ -176,8 +176,9 @@ TEST(ConvertAll, AFailureBeforeTheLastLeavesNoWorkingFiles)
 }
 
 // An image cut short inside the third movie: the scan lists what lies
-// before, too short a part of the third to be a movie, and the batch
-// converts it but still fails, for a movie may begin in the sector cut.
+// before, too short a part of the third to be a movie, and fails, for a
+// movie may begin in the sector cut; the batch converts what it lists and
+// succeeds, naming the sector in its summary.
 TEST(ConvertAll, AScanPastAReadErrorConvertsWhatItListed)
 {
     TempFolder folder;
@@ -190,19 +191,40 @@ TEST(ConvertAll, AScanPastAReadErrorConvertsWhatItListed)
     ASSERT_EQ(placed_of(rows), (std::vector<MakerLine>{disc.made.movies[0], disc.made.movies[1]})) << scan.out;
 
     ProcessResult batch = run_in_batch(disc, {"--convert-all"});
-    EXPECT_EQ(batch.status, 1);
+    EXPECT_EQ(batch.status, 0);
+    const std::string cut = std::to_string(disc.made.movies[2].block + 5);
     EXPECT_EQ(batch.out, expected_out(scan.out, rows, {"Completed.", "Completed."},
-                                      "2 of 2 movies converted, 0 failed, 0 skipped; "
-                                      "1 sector of the data could not be read."));
+                                      "2 of 2 movies converted, 0 failed, 0 skipped; 1 sector of the data could not "
+                                      "be read (" +
+                                          cut + "): the scan cannot tell whether a movie began in it."));
     EXPECT_NE(scan.out.find("\nRead error at sector " + std::to_string(disc.made.movies[2].block + 5) +
                             ": the scan went on past it"),
               std::string::npos)
         << scan.out;
     std::vector<std::string> names = run_printed_commands(disc, rows);
-    EXPECT_EQ(list_folder(disc.batch), names);
     for (const std::string& name : names) {
         expect_same_file(disc, name);
     }
+    // The disc keeps its record, the sector in it: a rerun verifies
+    // without a scan, and still names the sector.
+    names.push_back("SHA1SUMS");
+    names.push_back("tammix-record.json");
+    EXPECT_EQ(list_folder(disc.batch), names);
+    EXPECT_NE(read_text(disc.batch + "/tammix-record.json")
+                  .find("\"unreadable_sectors\":[{\"first\":" + cut + ",\"last\":" + cut + "}]"),
+              std::string::npos);
+    ProcessResult rerun = run_in_batch(disc, {"--convert-all"});
+    EXPECT_EQ(rerun.status, 0) << rerun.out << rerun.err;
+    EXPECT_EQ(rerun.out, movie_line(1, rows[0], "already there: its SHA-1 is the one recorded.") + "\n" +
+                             movie_line(2, rows[1], "already there: its SHA-1 is the one recorded.") + "\n" +
+                             "0 of 2 movies converted, 2 already there and verified, 0 failed, 0 skipped; 1 sector "
+                             "of the data could not be read (" +
+                             cut + "): the scan cannot tell whether a movie began in it.\n");
+    rerun = run_in_batch(disc, {"--convert-all", "--json"});
+    EXPECT_EQ(rerun.status, 0) << rerun.err;
+    EXPECT_NE(rerun.out.find("\"unreadable_sectors\":[{\"first\":" + cut + ",\"last\":" + cut + "}]"),
+              std::string::npos)
+        << rerun.out;
 }
 
 // Where the frame records of the movie at block lie: for each of its
@@ -290,8 +312,10 @@ TEST(ConvertAll, UnreadableSectorsCostOnlyTheMoviesTheyLieIn)
     ProcessResult batch = run_in_batch(disc, {"--convert-all"});
     EXPECT_EQ(batch.status, 1);
     EXPECT_EQ(batch.out, expected_out(scan.out, rows, {"Completed.", "Read error.", "Read error."},
-                                      "1 of 3 movies converted, 2 failed, 0 skipped; "
-                                      "3 sectors of the data could not be read."));
+                                      "1 of 3 movies converted, 2 failed, 0 skipped; 3 sectors of the data could "
+                                      "not be read (" +
+                                          std::to_string(between) + ", " + s1 + " and " + s2 +
+                                          "): the scan cannot tell whether a movie began in one."));
     EXPECT_FALSE(access((disc.batch + "/MOVIE2.MIX").c_str(), F_OK) == 0);
     EXPECT_FALSE(access((disc.batch + "/MOVIE3.MIX").c_str(), F_OK) == 0);
     run_printed_commands(disc, {rows[0]});
@@ -419,3 +443,42 @@ TEST(ConvertAll, OptionErrors)
 }
 
 }  // namespace
+
+// What the scan was told goes into the record: a rerun with another
+// --min-frames scans again, and the movies it lists again with the same
+// command are verified, not converted; the same value again scans nothing.
+TEST(ConvertAll, AnotherMinFramesScansAgain)
+{
+    TempFolder folder;
+    BatchDisc disc =
+        make_batch_disc(folder, {"--data-sectors=900", "--movie=at=10,frames=40", "--movie=at=400,frames=20"});
+    ProcessResult first = run_in_batch(disc, {"--convert-all"});
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    EXPECT_NE(read_text(disc.batch + "/tammix-record.json").find("\"scan\":{\"min_frames\":8,"), std::string::npos);
+
+    ProcessResult r = run_in_batch(disc, {"--convert-all", "--min-frames=30"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "tammix: ../disc.cue: its movies here were listed by another scan (--min-frames=8): the disc "
+                     "is scanned again\n");
+    EXPECT_NE(r.out.find("block  frames"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("MOVIE1.MIX (block " + std::to_string(disc.made.movies[0].block) +
+                         ", 40 frames): already there: its SHA-1 is the one recorded.\n"
+                         "0 of 1 movie converted, 1 already there and verified, 0 failed, 0 skipped.\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(read_text(disc.batch + "/tammix-record.json").find("\"scan\":{\"min_frames\":30,"), std::string::npos);
+
+    r = run_in_batch(disc, {"--convert-all", "--min-frames=30"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.find("block  frames"), std::string::npos) << r.out;
+
+    // A MIX file of the record's, cut short, is converted again after the
+    // new scan, not skipped as a stranger's.
+    const std::vector<unsigned char> movie1 = read_file(disc.batch + "/MOVIE1.MIX");
+    ASSERT_EQ(truncate((disc.batch + "/MOVIE1.MIX").c_str(), 1000), 0);
+    r = run_in_batch(disc, {"--convert-all", "--min-frames=25"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(", 40 frames): Completed.\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(read_file(disc.batch + "/MOVIE1.MIX") == movie1);
+}

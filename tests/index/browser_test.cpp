@@ -123,4 +123,27 @@ TEST(IndexInBrowser, TammixsPageShowsEverySheet)
     EXPECT_NE(dom.find("<p id=\"verdict\">pictures 2 of 2</p>"), std::string::npos) << dom;
 }
 
+// The one page of a collection (tammix --cdrom=FOLDER --convert-all) at
+// the top of its output folder, its sheets in the discs' folders, whose
+// names hold spaces, '#', '%' and full-width letters; and the same page
+// again from a rerun that scanned nothing.
+TEST(IndexInBrowser, ACollectionsPageShowsEverySheet)
+{
+    TempFolder top;
+    ASSERT_EQ(mkdir((top / "games").c_str(), 0777), 0);
+    run_maker(top, "games/Game #1 (Disc 1) 100%",
+              {"--format=cue", "--movie=frames=20,content=testcard", "--movie=frames=12,content=testcard"});
+    run_maker(top, "games/\xEF\xBC\xA6\xEF\xBD\x95\xEF\xBD\x8C\xEF\xBD\x8C \xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0",
+              {"--format=iso", "--movie=frames=10,content=testcard"});
+    ASSERT_EQ(mkdir((top / "out").c_str(), 0777), 0);
+    for (int run = 0; run < 2; run++) {
+        SCOPED_TRACE(run == 0 ? "first run" : "rerun");
+        const ProcessResult r = run_tammix(top / "out", {"--cdrom=../games", "--convert-all"});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        write_text(top / "out/check.html", checking_copy(read_text(top / "out/index.html")));
+        const std::string dom = loaded_dom(top, "out/check.html");
+        EXPECT_NE(dom.find("<p id=\"verdict\">pictures 3 of 3</p>"), std::string::npos) << dom;
+    }
+}
+
 }  // namespace

@@ -157,6 +157,23 @@ std::string unreadable_json(const char* source, uint32_t min_frames)
     return json.out + "\n";
 }
 
+std::string folder_in_use_json(const char* source, uint32_t min_frames)
+{
+    JsonText json;
+    json_open(&json, '{');
+    source_members(&json, source, min_frames);
+    // Not opened: nothing is known of it.
+    json_key(&json, "source_readable");
+    json_null(&json);
+    json_key(&json, "folder_in_use");
+    json_bool(&json, true);
+    json_key(&json, "candidates");
+    json_open(&json, '[');
+    json_close(&json, ']');
+    json_close(&json, '}');
+    return json.out + "\n";
+}
+
 std::string scan_json(const ScanOutcome& outcome, const std::vector<MovieOutcome>* outcomes)
 {
     JsonText json;

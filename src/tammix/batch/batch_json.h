@@ -13,6 +13,9 @@
 
 // The object for a source that could not be opened: nothing was scanned.
 std::string unreadable_json(const char* source, uint32_t min_frames);
+// The object for a disc of a collection whose folder another run held:
+// it was not opened ("source_readable" null, "folder_in_use" true).
+std::string folder_in_use_json(const char* source, uint32_t min_frames);
 
 // The object for a scan's outcome; with outcomes (one per candidate, in
 // order) also what became of each movie and the counts. Ends with '\n'.

@@ -63,7 +63,7 @@ std::string movie_line(const std::vector<std::string>& args, const MovieOutcome&
            "\n";
 }
 
-std::string batch_summary(const std::vector<MovieOutcome>& outcomes, size_t unreadable, bool with_record)
+std::string batch_summary(const std::vector<MovieOutcome>& outcomes, const std::string& warning, bool with_record)
 {
     size_t counts[MOVIE_RESULT_COUNT] = {};
     for (const MovieOutcome& o : outcomes) {
@@ -73,10 +73,7 @@ std::string batch_summary(const std::vector<MovieOutcome>& outcomes, size_t unre
            (outcomes.size() == 1 ? " movie" : " movies") + " converted, " +
            (with_record ? std::to_string(counts[MovieOutcome::VERIFIED]) + " already there and verified, " : "") +
            std::to_string(counts[MovieOutcome::FAILED]) + " failed, " + std::to_string(counts[MovieOutcome::SKIPPED]) +
-           " skipped" +
-           (unreadable == 0 ? ".\n"
-                            : "; " + std::to_string(unreadable) + (unreadable == 1 ? " sector" : " sectors") +
-                                  " of the data could not be read.\n");
+           " skipped" + (warning.empty() ? ".\n" : "; " + warning + ".\n");
 }
 
 MovieOutcome convert_movie(const char* source, const std::vector<std::string>& args, const std::string& label,

@@ -26,9 +26,9 @@ int batch_finish(bool written, int status);
 // "MOVIE2.MIX (block 513, 15 frames): Completed." for the movie's arguments.
 std::string movie_line(const std::vector<std::string>& args, const MovieOutcome& o);
 // "2 of 3 movies converted, 1 failed, 0 skipped." and, where a record was
-// at hand, how many were verified; how many sectors could not be read,
-// where any.
-std::string batch_summary(const std::vector<MovieOutcome>& outcomes, size_t unreadable, bool with_record);
+// at hand, how many were verified; then the disc's warning, where it has
+// one (the sectors that could not be read).
+std::string batch_summary(const std::vector<MovieOutcome>& outcomes, const std::string& warning, bool with_record);
 
 // Converts the movie of args (as candidate_arguments gives them) in a
 // process of its own, its progress line behind label; held: the working

@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "index/index_page.h"
 #include "progress/progress_line.h"
 #include "tammix/batch/batch_json.h"
 #include "tammix/batch/batch_output.h"
 #include "tammix/batch/collection_discs.h"
 #include "tammix/batch/convert_all.h"
+#include "tammix/batch/source_files.h"
 #include "tammix/cdrom_service.h"
 #include "tammix/platform/work_lock.h"
 #include "tammix/scan/scan_disc.h"
@@ -44,7 +46,8 @@ bool enter_folder(const std::string& name, std::string* why)
     return true;
 }
 
-int run_disc(const CollectionRequest& request, const CollectionDisc& disc, size_t number, size_t count, int home)
+int run_disc(const CollectionRequest& request, const CollectionDisc& disc, size_t number, size_t count, int home,
+             BatchPage* page)
 {
     host_cdrom_select(disc.path.c_str());
     if (request.job == CollectionJob::tracks) {
@@ -63,6 +66,8 @@ int run_disc(const CollectionRequest& request, const CollectionDisc& disc, size_
     host_cdrom_select(path.c_str());
     BatchRequest batch{path.c_str(), request.min_frames, true, request.force, request.json};
     batch.index = request.index;
+    batch.page = page;
+    batch.in_collection = true;
     batch.label = "disc " + std::to_string(number) + " of " + std::to_string(count) + ", ";
     const int status = run_batch(batch);
     work_lock_release();
@@ -109,8 +114,14 @@ int run_collection(const CollectionRequest& request)
     const bool text = !request.json;
     bool written = true;
     std::vector<std::string> failed;
+    std::vector<std::string> unread;
+    IndexRecord page;
+    page.title = base_name(root);
     for (size_t i = 0; i < discs.size(); ++i) {
         const CollectionDisc& disc = discs[i];
+        BatchPage part;
+        part.disc.name = disc.relative;
+        part.disc.folder = disc.folder;
         if (text) {
             std::string head = (i == 0 ? "" : "\n") + std::string("== ") + disc.relative;
             if (request.job == CollectionJob::convert) {
@@ -123,12 +134,14 @@ int run_collection(const CollectionRequest& request)
             if (!disc.reported) {
                 say("cannot open '" + disc.path + "': " + disc.why);
             }
+            part.disc.folder.clear();
+            part.disc.warnings.push_back("not a disc tammix reads: " + disc.why);
             // Every disc has its line of JSON, one that could not be read too.
             if (request.json) {
                 written = batch_put_json(unreadable_json(disc.path.c_str(), request.min_frames)) && written;
             }
         } else {
-            status = run_disc(request, disc, i + 1, discs.size(), home);
+            status = run_disc(request, disc, i + 1, discs.size(), home, &part);
         }
         if (status < 0) {
             close(home);
@@ -137,15 +150,30 @@ int run_collection(const CollectionRequest& request)
         if (status != 0) {
             failed.push_back(disc.relative);
         }
+        if (part.unreadable) {
+            unread.push_back(disc.relative);
+        }
+        page.discs.push_back(part.disc);
     }
     close(home);
+    // One page for the whole collection, beside the discs' folders.
+    std::string page_why;
+    const bool paged = request.job != CollectionJob::convert || index_page_write(COLLECTION_PAGE_NAME, page, page_why);
+    if (!paged) {
+        say(page_why);
+    }
     if (text) {
         std::string summary = "\n" + std::to_string(discs.size()) + (discs.size() == 1 ? " disc" : " discs");
         summary += failed.empty() ? ", all of them done." : ", " + std::to_string(failed.size()) + " not done:";
         for (size_t i = 0; i < failed.size(); ++i) {
             summary += (i == 0 ? " " : ", ") + failed[i];
         }
-        written = batch_put(summary + (failed.empty() ? "\n" : ".\n")) && written;
+        summary += failed.empty() ? "" : ".";
+        // Done, and still not read in full: no summary hides it.
+        for (size_t i = 0; i < unread.size(); ++i) {
+            summary += (i == 0 ? " With sectors that could not be read: " : ", ") + unread[i];
+        }
+        written = batch_put(summary + (unread.empty() ? "\n" : ".\n")) && written;
     }
-    return batch_finish(written, failed.empty() ? 0 : 1);
+    return batch_finish(written, failed.empty() && paged ? 0 : 1);
 }

@@ -8,6 +8,15 @@
 
 #include <string>
 
+#include "index/index_record.h"
+
+// A disc's part of the index page, as the batch fills it.
+struct BatchPage {
+    IndexDisc disc;           // its name and folder set by the caller
+    bool whole = true;        // every movie there got its contact sheet
+    bool unreadable = false;  // the scan of its movies could not read every sector
+};
+
 struct BatchRequest {
     const char* source;  // as given with --cdrom (nullptr: the first drive), already selected
     uint32_t min_frames;
@@ -16,12 +25,17 @@ struct BatchRequest {
     bool json;               // one JSON object on standard output instead of the text
     bool index = false;      // the movies' contact sheets and index.html too
     std::string label = "";  // before each progress line: which disc of a collection
+    // The movies' contact sheets drawn and the disc's part of the page
+    // filled (a collection's, or the disc's own with --index).
+    BatchPage* page = nullptr;
+    bool in_collection = false;  // a folder another run holds ends this disc alone
 };
 
 // With a record of this disc's movies in the current folder (an earlier
 // batch's, disc_keeping.h), a rerun verifies them and converts only what
-// is missing, without a scan. Returns the exit status: 0 when the scan
-// reached the end of the data and every movie it lists converted or was
-// already there as its record has it (also when it lists none), 1
-// otherwise.
+// is missing, without a scan. Returns the exit status: 0 when every movie
+// listed converted or was already there as its record has it (also when
+// none is listed, and when sectors that no movie met could not be read,
+// which the summary names), 1 otherwise. The scan alone (--scan --json)
+// answers 1 where a sector could not be read: its list may lack a movie.
 int run_batch(const BatchRequest& request);

@@ -6,6 +6,7 @@
 
 #include "progress/progress_line.h"
 #include "tammix/batch/batch_output.h"
+#include "tammix/batch/disc_page.h"
 #include "tammix/batch/file_sha1.h"
 #include "tammix/batch/rerun_json.h"
 #include "tammix/batch/source_files.h"
@@ -18,16 +19,6 @@ void say(const std::string& text)
 {
     progress_line_clear();
     fprintf(stderr, "tammix: %s\n", text.c_str());
-}
-
-// True when name holds the bytes the record has for it.
-bool matches_record(const RecordedMovie& m)
-{
-    struct stat info;
-    std::string sha1;
-    std::string why;
-    return m.mix_size >= 0 && stat(m.arguments[0].c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           info.st_size == m.mix_size && file_sha1(m.arguments[0], &sha1, &why) && sha1 == m.mix_sha1;
 }
 
 bool name_taken(const std::string& file)
@@ -51,13 +42,13 @@ MovieOutcome rerun_movie(const BatchRequest& request, const RecordedMovie& m, si
     return convert_movie(request.source, m.arguments, label, held);
 }
 
-int left_as_they_are(const BatchRequest& request, const DiscRecord& record)
+int left_as_they_are(const BatchRequest& request, DiscRecord* record)
 {
     say(std::string(request.source) + " has changed since its movies here were converted (" DISC_RECORD_NAME
                                       "): they are left as they are; --force converts them again");
     std::vector<MovieOutcome> outcomes;
     bool written = true;
-    for (const RecordedMovie& m : record.movies) {
+    for (const RecordedMovie& m : record->movies) {
         outcomes.push_back(
             MovieOutcome{MovieOutcome::SKIPPED,
                          "left: the source has changed since it was converted (--force converts it again).", -1});
@@ -65,10 +56,19 @@ int left_as_they_are(const BatchRequest& request, const DiscRecord& record)
             written = batch_put(movie_line(m.arguments, outcomes.back())) && written;
         }
     }
+    // The page shows the movies that are there, with the sheets drawn of
+    // them before; nothing is written beside them.
+    if (request.page != nullptr) {
+        request.page->disc.warnings.push_back("the source has changed since its movies here were converted: they "
+                                              "are left as they are (--force converts them again)");
+        request.page->unreadable = !record->unreadable.empty();
+        std::string why;
+        disc_page(disc_title(request.source), record, outcomes, false, &request.page->disc, &why);
+    }
     if (request.json) {
-        written = batch_put_json(rerun_json(request.source, record, outcomes, true));
+        written = batch_put_json(rerun_json(request.source, *record, outcomes, true));
     } else {
-        const size_t n = record.movies.size();
+        const size_t n = record->movies.size();
         written = batch_put("0 of " + std::to_string(n) + (n == 1 ? " movie" : " movies") +
                             " converted: the source has changed since its record; " + std::to_string(n) +
                             " left as they are (--force converts them again).\n") &&
@@ -79,6 +79,20 @@ int left_as_they_are(const BatchRequest& request, const DiscRecord& record)
 
 }  // namespace
 
+bool matches_record(const RecordedMovie& m)
+{
+    struct stat info;
+    std::string sha1;
+    std::string why;
+    return m.mix_size >= 0 && stat(m.arguments[0].c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           info.st_size == m.mix_size && file_sha1(m.arguments[0], &sha1, &why) && sha1 == m.mix_sha1;
+}
+
+std::string disc_title(const char* source)
+{
+    return source == nullptr ? std::string("the first CD-ROM drive") : base_name(source);
+}
+
 bool recorded_movie(const std::vector<std::string>& args, uint32_t scan_frames, const std::string& sound,
                     const MovieOutcome& outcome, RecordedMovie* movie, std::string* why)
 {
@@ -87,6 +101,7 @@ bool recorded_movie(const std::vector<std::string>& args, uint32_t scan_frames, 
     movie->sound = sound;
     movie->mix_size = -1;
     movie->mix_sha1.clear();
+    movie->sheet = RecordedSheet();
     if (outcome.result != MovieOutcome::COMPLETED && outcome.result != MovieOutcome::VERIFIED) {
         return true;
     }
@@ -104,50 +119,71 @@ bool recorded_movie(const std::vector<std::string>& args, uint32_t scan_frames, 
     return true;
 }
 
-bool keep_record(const char* source, std::vector<RecordedFile> files, const std::vector<RecordedMovie>& movies)
+bool keep_disc(const BatchRequest& request, std::vector<RecordedFile> files, DiscRecord* record,
+               const std::vector<MovieOutcome>& outcomes, bool keep)
 {
+    bool kept = true;
     std::string why;
-    if (files.empty() && !source_files(source, true, &files, &why)) {
+    if (request.page != nullptr) {
+        request.page->unreadable = !record->unreadable.empty();
+    }
+    if (request.page != nullptr &&
+        !disc_page(disc_title(request.source), record, outcomes, true, &request.page->disc, &why)) {
+        say((request.index ? "--index: " : "no contact sheet drawn: ") + why);
+        request.page->whole = false;
+        kept = false;
+    }
+    if (!keep) {
+        return kept;
+    }
+    if (files.empty() && !source_files(request.source, true, &files, &why)) {
         say("no record of the movies kept: " + why);
         return false;
     }
-    DiscRecord record;
-    record.source_name = base_name(source);
-    record.files = files;
-    record.movies = movies;
+    record->source_name = base_name(request.source);
+    record->files = files;
+    record->scan_known = true;
+    record->min_frames = request.min_frames;
     // SHA1SUMS first: a record always has sums that agree with it beside it
     // once both are there, and a run stopped between the two leaves sums
     // that the next run's record writes again.
     interrupts_hold();
-    const bool kept = write_whole_file(DISC_SUMS_NAME, record_sums(record), &why) &&
-                      write_whole_file(DISC_RECORD_NAME, record_json(record), &why);
+    const bool written = write_whole_file(DISC_SUMS_NAME, record_sums(*record), &why) &&
+                         write_whole_file(DISC_RECORD_NAME, record_json(*record), &why);
     interrupts_let_go();
-    if (!kept) {
+    if (!written) {
         say("no record of the movies kept: " + why);
     }
-    return kept;
+    return written && kept;
 }
 
-bool rerun_from_record(const BatchRequest& request, bool held, int* status)
+RerunState rerun_from_record(const BatchRequest& request, bool held, int* status, DiscRecord* earlier)
 {
     struct stat info;
     if (request.source == nullptr || stat(DISC_RECORD_NAME, &info) != 0) {
-        return false;
+        return RERUN_NONE;
     }
     DiscRecord record;
     std::string why;
     if (!read_record(DISC_RECORD_NAME, &record, &why)) {
         say(DISC_RECORD_NAME " cannot be read (" + why + "): the disc is scanned again");
-        return false;
+        return RERUN_NONE;
     }
     std::vector<RecordedFile> files;
     switch (match_source(request.source, record, &files, &why)) {
-    case SOURCE_UNREAD: return false;
-    case SOURCE_CHANGED: *status = left_as_they_are(request, record); return true;
+    case SOURCE_UNREAD: return RERUN_NONE;
+    case SOURCE_CHANGED: *status = left_as_they_are(request, &record); return RERUN_DONE;
     case SOURCE_SAME: break;
     }
+    // Another --min-frames lists other movies: the scan decides, and the
+    // MIX files of the movies it lists again are verified, not converted.
+    if (!record.scan_known || record.min_frames != request.min_frames) {
+        *earlier = record;
+        earlier->files = files;
+        return RERUN_SCAN_AGAIN;
+    }
     std::vector<MovieOutcome> outcomes;
-    std::vector<RecordedMovie> kept;
+    DiscRecord kept = record;
     bool written = true;
     int result = 0;
     for (size_t i = 0; i < record.movies.size(); ++i) {
@@ -157,14 +193,15 @@ bool rerun_from_record(const BatchRequest& request, bool held, int* status)
         if (o.result != MovieOutcome::COMPLETED && o.result != MovieOutcome::VERIFIED) {
             result = 1;
         }
-        RecordedMovie entry;
-        if (o.result == MovieOutcome::VERIFIED) {
-            entry = m;
-        } else if (!recorded_movie(m.arguments, m.scan_frames, m.sound, o, &entry, &why)) {
-            say(why);
-            result = 1;
+        if (o.result != MovieOutcome::VERIFIED) {
+            RecordedMovie entry;
+            if (!recorded_movie(m.arguments, m.scan_frames, m.sound, o, &entry, &why)) {
+                say(why);
+                result = 1;
+            }
+            entry.channels_guessed = m.channels_guessed;
+            kept.movies[i] = entry;
         }
-        kept.push_back(entry);
         if (!request.json) {
             written = batch_put(movie_line(m.arguments, o)) && written;
         }
@@ -175,14 +212,15 @@ bool rerun_from_record(const BatchRequest& request, bool held, int* status)
             interrupts_end_by(signal);
         }
     }
-    if (!keep_record(request.source, files, kept)) {
+    if (!keep_disc(request, files, &kept, outcomes, true)) {
         result = 1;
     }
+    const std::string warning = kept.unreadable.empty() ? std::string() : unreadable_warning(kept.unreadable);
     if (request.json) {
-        written = batch_put_json(rerun_json(request.source, record, outcomes, false)) && written;
+        written = batch_put_json(rerun_json(request.source, kept, outcomes, false)) && written;
     } else {
-        written = batch_put(batch_summary(outcomes, 0, true)) && written;
+        written = batch_put(batch_summary(outcomes, warning, true)) && written;
     }
     *status = batch_finish(written, result);
-    return true;
+    return RERUN_DONE;
 }

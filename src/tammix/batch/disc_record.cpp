@@ -40,6 +40,8 @@ void movie_object(JsonText* json, const RecordedMovie& m)
     number_member(json, "frames_converted", std::stoll(m.arguments[2]));
     number_member(json, "fps", std::stoll(m.arguments[3]));
     string_member(json, "sound", m.sound);
+    json_key(json, "channels_guessed");
+    json_bool(json, m.channels_guessed);
     json_key(json, "arguments");
     json_open(json, '[');
     for (const std::string& a : m.arguments) {
@@ -53,6 +55,20 @@ void movie_object(JsonText* json, const RecordedMovie& m)
         json_open(json, '{');
         number_member(json, "size", m.mix_size);
         string_member(json, "sha1", m.mix_sha1);
+        json_close(json, '}');
+    }
+    json_key(json, "sheet");
+    if (m.sheet.file.empty() || m.mix_size < 0) {
+        json_null(json);
+    } else {
+        json_open(json, '{');
+        string_member(json, "file", m.sheet.file);
+        string_member(json, "sha1", m.sheet.sha1);
+        number_member(json, "frames", static_cast<int64_t>(m.sheet.frames));
+        number_member(json, "fps", m.sheet.fps);
+        number_member(json, "sound_byte", m.sheet.sound_byte);
+        number_member(json, "sound_bytes", static_cast<int64_t>(m.sheet.sound_bytes));
+        number_member(json, "damaged_frames", static_cast<int64_t>(m.sheet.damaged_frames));
         json_close(json, '}');
     }
     json_close(json, '}');
@@ -76,6 +92,62 @@ bool take_number(json_t* object, const char* key, int64_t* value)
     }
     *value = json_integer_value(member);
     return true;
+}
+
+bool take_count(json_t* object, const char* key, int64_t high, int64_t* value)
+{
+    return take_number(object, key, value) && *value >= 0 && *value <= high;
+}
+
+// A file name beside the record, never a path.
+bool plain_name(const std::string& name)
+{
+    return !name.empty() && name.find('/') == std::string::npos && name[0] != '.';
+}
+
+// The sheet as recorded; none where the record has none or one this
+// program would not have written (it is drawn again then).
+RecordedSheet take_sheet(json_t* sheet)
+{
+    RecordedSheet s;
+    int64_t frames = 0, fps = 0, sound_byte = 0, sound_bytes = 0, damaged = 0;
+    if (!json_is_object(sheet) || !take_string(sheet, "file", &s.file) || !plain_name(s.file) ||
+        !take_string(sheet, "sha1", &s.sha1) || !take_count(sheet, "frames", INT64_MAX, &frames) ||
+        !take_count(sheet, "fps", 0xFFFF, &fps) || !take_count(sheet, "sound_byte", 0xFF, &sound_byte) ||
+        !take_count(sheet, "sound_bytes", INT64_MAX, &sound_bytes) ||
+        !take_count(sheet, "damaged_frames", INT64_MAX, &damaged)) {
+        return RecordedSheet();
+    }
+    s.frames = static_cast<uint64_t>(frames);
+    s.fps = static_cast<unsigned>(fps);
+    s.sound_byte = static_cast<uint8_t>(sound_byte);
+    s.sound_bytes = static_cast<uint64_t>(sound_bytes);
+    s.damaged_frames = static_cast<uint64_t>(damaged);
+    return s;
+}
+
+// The scan's options and its unreadable sectors; scan_known stays false
+// where the record does not hold them in full.
+void take_scan(json_t* scan, DiscRecord* record)
+{
+    int64_t min_frames = 0;
+    json_t* runs = json_object_get(scan, "unreadable_sectors");
+    if (!json_is_object(scan) || !take_count(scan, "min_frames", UINT32_MAX, &min_frames) || !json_is_array(runs)) {
+        return;
+    }
+    std::vector<SectorRun> unreadable;
+    for (size_t i = 0; i < json_array_size(runs); ++i) {
+        json_t* run = json_array_get(runs, i);
+        int64_t first = 0, last = 0;
+        if (!json_is_object(run) || !take_count(run, "first", INT32_MAX, &first) ||
+            !take_count(run, "last", INT32_MAX, &last) || last < first) {
+            return;
+        }
+        unreadable.push_back(SectorRun{static_cast<int32_t>(first), static_cast<int32_t>(last)});
+    }
+    record->scan_known = true;
+    record->min_frames = static_cast<uint32_t>(min_frames);
+    record->unreadable = unreadable;
 }
 
 bool take_file(json_t* item, RecordedFile* f)
@@ -108,16 +180,21 @@ bool take_movie(json_t* item, RecordedMovie* m)
         }
     }
     // The MIX file's name is a plain name in this folder, never a path.
-    if (m->arguments[0].empty() || m->arguments[0].find('/') != std::string::npos || m->arguments[0][0] == '.') {
+    if (!plain_name(m->arguments[0])) {
         return false;
     }
+    m->channels_guessed = json_is_true(json_object_get(item, "channels_guessed"));
     json_t* mix = json_object_get(item, "mix");
     if (json_is_null(mix)) {
         m->mix_size = -1;
         return true;
     }
-    return json_is_object(mix) && take_number(mix, "size", &m->mix_size) && m->mix_size >= 0 &&
-           take_string(mix, "sha1", &m->mix_sha1);
+    if (!json_is_object(mix) || !take_number(mix, "size", &m->mix_size) || m->mix_size < 0 ||
+        !take_string(mix, "sha1", &m->mix_sha1)) {
+        return false;
+    }
+    m->sheet = take_sheet(json_object_get(item, "sheet"));
+    return true;
 }
 
 bool take_record(json_t* root, DiscRecord* record, std::string* why)
@@ -140,6 +217,7 @@ bool take_record(json_t* root, DiscRecord* record, std::string* why)
         *why = "it lacks its source or its movies";
         return false;
     }
+    take_scan(json_object_get(root, "scan"), record);
     for (size_t i = 0; i < json_array_size(files); ++i) {
         RecordedFile f;
         if (!take_file(json_array_get(files, i), &f)) {
@@ -176,6 +254,19 @@ std::string record_json(const DiscRecord& record)
     }
     json_close(&json, ']');
     json_close(&json, '}');
+    json_key(&json, "scan");
+    json_open(&json, '{');
+    number_member(&json, "min_frames", record.min_frames);
+    json_key(&json, "unreadable_sectors");
+    json_open(&json, '[');
+    for (const SectorRun& run : record.unreadable) {
+        json_open(&json, '{');
+        number_member(&json, "first", run.first);
+        number_member(&json, "last", run.last);
+        json_close(&json, '}');
+    }
+    json_close(&json, ']');
+    json_close(&json, '}');
     json_key(&json, "movies");
     json_open(&json, '[');
     for (const RecordedMovie& m : record.movies) {
@@ -209,4 +300,13 @@ std::string record_sums(const DiscRecord& record)
         }
     }
     return sums;
+}
+
+uint64_t sectors_in(const std::vector<SectorRun>& runs)
+{
+    uint64_t count = 0;
+    for (const SectorRun& run : runs) {
+        count += static_cast<uint64_t>(run.last - run.first) + 1;
+    }
+    return count;
 }

@@ -188,17 +188,7 @@ std::string run_words(const SectorRun& run)
 // "Read error at sector 1200: ..." or "Read errors at sectors 1200, 1300-1310 and 2000: ...".
 std::string unreadable_line(const std::vector<int32_t>& sectors)
 {
-    const std::vector<SectorRun> runs = sector_runs(sectors);
-    const size_t named = runs.size() < RUNS_NAMED ? runs.size() : RUNS_NAMED;
-    std::string list;
-    for (size_t i = 0; i < named; ++i) {
-        const bool last = i + 1 == named && named == runs.size();
-        list += (i == 0 ? "" : last ? " and " : ", ") + run_words(runs[i]);
-    }
-    if (named < runs.size()) {
-        const size_t more = runs.size() - named;
-        list += " and " + std::to_string(more) + (more == 1 ? " more run" : " more runs");
-    }
+    const std::string list = sector_runs_text(sector_runs(sectors));
     if (sectors.size() == 1) {
         return "Read error at sector " + list +
                ": the scan went on past it; a movie that begins there cannot be found.\n";
@@ -284,6 +274,21 @@ std::vector<SectorRun> sector_runs(const std::vector<int32_t>& sectors)
         }
     }
     return runs;
+}
+
+std::string sector_runs_text(const std::vector<SectorRun>& runs)
+{
+    const size_t named = runs.size() < RUNS_NAMED ? runs.size() : RUNS_NAMED;
+    std::string list;
+    for (size_t i = 0; i < named; ++i) {
+        const bool last = i + 1 == named && named == runs.size();
+        list += (i == 0 ? "" : last ? " and " : ", ") + run_words(runs[i]);
+    }
+    if (named < runs.size()) {
+        const size_t more = runs.size() - named;
+        list += " and " + std::to_string(more) + (more == 1 ? " more run" : " more runs");
+    }
+    return list;
 }
 
 std::string with_thousands(uint64_t value)

@@ -26,6 +26,9 @@ struct SectorRun {
     int32_t first, last;
 };
 std::vector<SectorRun> sector_runs(const std::vector<int32_t>& sectors);
+// The runs as a person reads them: "1200, 1300-1310 and 2000", the first
+// ten named and the rest counted ("and 3 more runs").
+std::string sector_runs_text(const std::vector<SectorRun>& runs);
 
 // The MIX file the table names for candidate number (from 1).
 std::string movie_file(size_t number);
