@@ -110,7 +110,11 @@ bool make_record(NewStream* s, std::string* why)
     const uint32_t half = at.sound_size[0];
     const uint32_t chunk = s->stereo ? 2 * half : half;
     const FrameSizes sizes = {static_cast<uint16_t>(at.video_size), static_cast<uint16_t>(chunk)};
-    s->record.resize(frame_record_bytes(sizes));
+    // Grown only: a record's bytes are all written anew.
+    s->record_size = frame_record_bytes(sizes);
+    if (s->record.size() < s->record_size) {
+        s->record.resize(s->record_size);
+    }
     uint8_t* video = s->record.data() + FRAME_HEADER_SIZE;
     uint8_t* audio = video + at.video_size;
     put_frame_header(s->record.data(), sizes);
@@ -183,7 +187,7 @@ bool new_stream_open(NewStream* s, const std::string& path, std::string* why)
     }
     // Back to the first frame, for the pass that hands the records out.
     mix_pieces_rewind(s->file.pieces);
-    s->record.clear();
+    s->record_size = 0;
     s->record_taken = 0;
     s->records_made = 0;
     return true;
@@ -197,8 +201,8 @@ void new_stream_close(NewStream* s)
 bool new_stream_take(NewStream* s, uint8_t* out, size_t n, std::string* why)
 {
     while (n > 0) {
-        if (s->record_taken == s->record.size()) {
-            s->record.clear();
+        if (s->record_taken == s->record_size) {
+            s->record_size = 0;
             s->record_taken = 0;
             if (s->records_made == s->frames) {
                 memset(out, 0, n);
@@ -209,7 +213,7 @@ bool new_stream_take(NewStream* s, uint8_t* out, size_t n, std::string* why)
             }
             s->records_made++;
         }
-        const size_t piece = n < s->record.size() - s->record_taken ? n : s->record.size() - s->record_taken;
+        const size_t piece = n < s->record_size - s->record_taken ? n : s->record_size - s->record_taken;
         memcpy(out, s->record.data() + s->record_taken, piece);
         s->record_taken += piece;
         out += piece;

@@ -20,8 +20,10 @@ struct NewStream {
     uint32_t frames = 0;
     uint64_t bytes = 0;        // of all frame records
     uint64_t audio_bytes = 0;  // of their audio chunks
-    // The record being handed out, and how much of it has gone.
+    // The record being handed out (its first record_size bytes), and how
+    // much of it has gone.
     std::vector<uint8_t> record;
+    size_t record_size = 0;
     size_t record_taken = 0;
     uint32_t records_made = 0;
     // A stereo frame's two channel pieces, and the converter's split of
