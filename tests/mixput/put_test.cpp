@@ -378,6 +378,34 @@ TEST(KernelCopy, RefusedOrFailingHalfWayGivesTheSameCopy)
     }
 }
 
+// Two movies back to back, the second's first record at a sector's first
+// byte with the same audio size, read as one chain: the first of them
+// takes the sectors up to the second's, and the second is left as it was.
+TEST(BackToBack, TheFirstMovieTakesTheSectorsUpToTheSecond)
+{
+    TempFolder folder;
+    const DiscCase c = {"cue_mode1", Kind::cue, {}, 2352, 0};
+    // Nine frames in exactly nine sectors, then ten more.
+    MovieSpec first = {false, ramp(8, 2030 - 4 - 526, 0, 526)};
+    first.sizes.push_back({9 * 2048 - 8 * 2030 - 4 - 526, 526});
+    const MovieSpec second = {false, ramp(10, 1500, 0, 526)};
+    const MovieSpec fresh_first = {false, ramp(9, 1200, 20, 526)};
+    const MadeDisc disc = make(folder, c, "disc", {&first, &second}, 1);
+    ASSERT_EQ(disc.blocks.size(), 2u);
+    ASSERT_EQ(disc.blocks[1], disc.blocks[0] + 9);
+    const MadeDisc fresh = make(folder, c, "new", {&fresh_first}, 7);
+    convert(folder.path(), fresh.source, "FIRST.MIX", fresh.blocks[0], fresh_first);
+
+    ProcessResult put = mixput(folder, {"--cdrom=disc.cue", "out.cue", std::to_string(disc.blocks[0]) + "=FIRST.MIX"});
+    ASSERT_EQ(put.status, 0) << put.err;
+    EXPECT_NE(put.out.find("in a place of 9 sectors (the original took 18432 bytes)"), std::string::npos) << put.out;
+    expect_only_places_changed(read_file(folder / "disc.bin"), read_file(folder / "out.bin"), c.sector_size,
+                               c.file_shift, {{disc.blocks[0], 9}});
+    ASSERT_EQ(mkdir((folder / "check").c_str(), 0777), 0);
+    convert(folder / "check", "../out.cue", "FIRST.MIX", disc.blocks[0], fresh_first);
+    EXPECT_EQ(read_file(folder / "check/FIRST.MIX"), read_file(folder / "FIRST.MIX"));
+}
+
 // What lands in the copy is read back before it takes its name: place
 // sectors written otherwise than meant, whose EDC then fails and whose
 // parity cannot mend them, or (an ISO image keeps no EDC) whose bytes
