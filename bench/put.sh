@@ -5,7 +5,7 @@
 # cp copying the same image.
 #
 #   bench/put.sh [--size=MB] [--frames=N] [--small-image=MB] [--repeat=N]
-#                [--build=DIR] [--mixput=PATH] [--work=DIR]
+#                [--build=DIR] [--mixput=PATH] [--before=PATH] [--work=DIR]
 #
 # Two cases, each a CUE/BIN made by tammix-mkdisc (audio track, MODE1/2352
 # data track, audio track) and its movie converted by tammix:
@@ -17,8 +17,9 @@
 # For each, mixput (writing OUT.cue and OUT.bin) and `cp IMAGE.bin COPY.bin`
 # alternate --repeat times (default 9) after a warm-up run of each, so that
 # both meet the same page cache; what each wrote is synced before the next
-# run and not timed. Reported: each run's wall times and ratio mixput / cp,
-# and the medians. The copy mixput writes must be the image byte for byte
+# run and not timed. With --before=PATH, an earlier mixput runs in the same
+# rounds too, the three in turn, for its figures beside today's. Reported:
+# each run's wall times and ratios to cp, and the medians. The copy mixput writes must be the image byte for byte
 # (the movie put back is the one converted from it). MB = 2^20 bytes. It
 # needs about three times the image free under $TMPDIR and deletes what it
 # made when it ends.
@@ -31,6 +32,7 @@ SMALL_MB=700
 REPEAT=9
 BUILD_DIR=$ROOT/build
 MIXPUT=
+BEFORE=
 TAMMIX=
 MKDISC=
 WORK_PARENT=${TMPDIR:-/tmp}
@@ -47,6 +49,7 @@ for arg in "$@"; do
     --repeat=*) REPEAT=${arg#*=}; whole_number --repeat "$REPEAT" ;;
     --build=*) BUILD_DIR=${arg#*=} ;;
     --mixput=*) MIXPUT=${arg#*=} ;;
+    --before=*) BEFORE=${arg#*=} ;;
     --work=*) WORK_PARENT=${arg#*=} ;;
     --help)
       show_help "$0"
@@ -64,6 +67,10 @@ if [ -z "$MIXPUT" ]; then
 fi
 [ -x "$MIXPUT" ] || die "no mixput program at '$MIXPUT'"
 MIXPUT=$(realpath "$MIXPUT")
+if [ -n "$BEFORE" ]; then
+  [ -x "$BEFORE" ] || die "no mixput program at '$BEFORE'"
+  BEFORE=$(realpath "$BEFORE")
+fi
 
 [ -d "$WORK_PARENT" ] || die "no folder '$WORK_PARENT' for the work files"
 WORK=$(realpath "$(mktemp -d "$WORK_PARENT/tammix-put.XXXXXX")")
@@ -91,10 +98,12 @@ timed() {
   WALL=$(awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }')
 }
 
+# run_mixput NAME [PROGRAM]: PROGRAM (default the mixput measured) puts
+# NAME's movie back; its copy must be the image.
 run_mixput() {
   rm -f OUT.cue OUT.bin
   sync
-  timed "$MIXPUT" --cdrom="$1.cue" OUT.cue "$BLOCK=$1.MIX"
+  timed "${2:-$MIXPUT}" --cdrom="$1.cue" OUT.cue "$BLOCK=$1.MIX"
   cmp -s OUT.bin "$1.bin" || die "mixput's copy of $1 is not the image"
 }
 
@@ -104,38 +113,55 @@ run_cp() {
   timed cp "$1.bin" COPY.bin
 }
 
+ratio() { awk -v m="$1" -v c="$2" 'BEGIN { printf "%.3f", m / c }'; }
+
 # bench_case NAME: the alternating runs; prints each and the medians.
 bench_case() {
-  local name=$1 i which order m_wall c_wall
+  local name=$1 i which order m_wall c_wall b_wall
+  local -a programs=(mixput cp)
+  [ -z "$BEFORE" ] || programs=(mixput before cp)
   run_mixput "$name"
+  [ -z "$BEFORE" ] || run_mixput "$name" "$BEFORE"
   run_cp "$name"
   : >mixput.txt
+  : >before.txt
   : >cp.txt
   : >ratios.txt
-  printf '%-4s %10s %10s %7s\n' run "mixput s" "cp s" ratio
+  : >before-ratios.txt
+  if [ -z "$BEFORE" ]; then
+    printf '%-4s %10s %10s %7s\n' run "mixput s" "cp s" ratio
+  else
+    printf '%-4s %10s %10s %10s %7s %7s\n' run "mixput s" "before s" "cp s" ratio "before"
+  fi
   for i in $(seq 1 "$REPEAT"); do
-    order="mixput cp"
-    (( i % 2 )) || order="cp mixput"
-    for which in $order; do
-      if [ "$which" = mixput ]; then
-        run_mixput "$name"
-        m_wall=$WALL
-        echo "$WALL" >>mixput.txt
-      else
-        run_cp "$name"
-        c_wall=$WALL
-        echo "$WALL" >>cp.txt
-      fi
+    # Each program in turn goes first.
+    order=("${programs[@]:$(( i % ${#programs[@]} ))}" "${programs[@]:0:$(( i % ${#programs[@]} ))}")
+    for which in "${order[@]}"; do
+      case $which in
+        mixput) run_mixput "$name"; m_wall=$WALL; echo "$WALL" >>mixput.txt ;;
+        before) run_mixput "$name" "$BEFORE"; b_wall=$WALL; echo "$WALL" >>before.txt ;;
+        cp) run_cp "$name"; c_wall=$WALL; echo "$WALL" >>cp.txt ;;
+      esac
     done
-    awk -v m="$m_wall" -v c="$c_wall" 'BEGIN { printf "%.3f\n", m / c }' >>ratios.txt
-    printf '%-4s %10s %10s %7s\n' "$i" "$m_wall" "$c_wall" "$(tail -n 1 ratios.txt)"
+    ratio "$m_wall" "$c_wall" >>ratios.txt
+    echo >>ratios.txt
+    if [ -z "$BEFORE" ]; then
+      printf '%-4s %10s %10s %7s\n' "$i" "$m_wall" "$c_wall" "$(tail -n 1 ratios.txt)"
+    else
+      ratio "$b_wall" "$c_wall" >>before-ratios.txt
+      echo >>before-ratios.txt
+      printf '%-4s %10s %10s %10s %7s %7s\n' "$i" "$m_wall" "$b_wall" "$c_wall" "$(tail -n 1 ratios.txt)" \
+        "$(tail -n 1 before-ratios.txt)"
+    fi
   done
   echo "median: mixput $(median <mixput.txt) s, cp $(median <cp.txt) s, ratio $(median <ratios.txt)" \
     "($REPEAT runs)"
+  [ -z "$BEFORE" ] ||
+    echo "median: before $(median <before.txt) s, ratio $(median <before-ratios.txt) ($REPEAT runs)"
   rm -f OUT.cue OUT.bin COPY.bin "$name.bin" "$name.cue" "$name.MIX"
 }
 
-echo "mixput benchmark: $MIXPUT"
+echo "mixput benchmark: $MIXPUT${BEFORE:+, before: $BEFORE}"
 make_case whole "$FRAMES" --movie="frames=$FRAMES,video=$VIDEO_MIN-$VIDEO_MAX,audio=$AUDIO,stereo,seed=6"
 echo "whole: a $(mb "$(stat -c %s whole.MIX)") MB MIX file put back whole into a" \
   "$(mb "$(stat -c %s whole.bin)") MB CUE/BIN, block $BLOCK"

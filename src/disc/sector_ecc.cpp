@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include "disc/sector_ecc_wide.h"
+
 namespace {
 
 // The parity covers the sector from its header on; P's bytes follow the
@@ -244,7 +246,12 @@ void correct_family(const Family& family, uint8_t* covered, int fixed_below, Pas
 
 }  // namespace
 
-void make_sector_parity(uint8_t* sector, int mode)
+bool parity_way_available(ParityWay way)
+{
+    return way == PARITY_PORTABLE || (way == PARITY_WIDE && parity_wide_available());
+}
+
+void make_sector_parity_with(ParityWay way, uint8_t* sector, int mode)
 {
     // A Mode 2 sector's header counts as zeros; the region holds P once made.
     uint8_t* region = sector + COVERED_FROM;
@@ -253,9 +260,19 @@ void make_sector_parity(uint8_t* sector, int mode)
     if (mode == 2) {
         memset(region, 0, HEADER);
     }
-    p_parity(region, region + P_PARITY);
-    q_parity(region, region + Q_PARITY);
+    if (way == PARITY_WIDE) {
+        make_parity_wide(region);
+    } else {
+        p_parity(region, region + P_PARITY);
+        q_parity(region, region + Q_PARITY);
+    }
     memcpy(region, header, HEADER);
+}
+
+void make_sector_parity(uint8_t* sector, int mode)
+{
+    static const ParityWay fastest = parity_way_available(PARITY_WIDE) ? PARITY_WIDE : PARITY_PORTABLE;
+    make_sector_parity_with(fastest, sector, mode);
 }
 
 int mend_sector_parity(uint8_t* sector, int mode)

@@ -14,8 +14,19 @@
 #include <stdint.h>
 
 // Writes the P and Q parity of a raw sector of `mode` (1, or 2 for Form 1)
-// from its bytes 12..2075.
+// from its bytes 12..2075, the fastest way this processor has.
 void make_sector_parity(uint8_t* sector, int mode);
+
+// The ways of computing it: sixteen codewords at a time in the compiler's
+// vectors, on every processor; 64 at a time in 512-bit registers, on x86
+// processors with AVX-512 and GFNI (sector_ecc_wide.h).
+enum ParityWay { PARITY_PORTABLE, PARITY_WIDE };
+
+// True when this processor can compute the parity `way`.
+bool parity_way_available(ParityWay way);
+
+// make_sector_parity computed `way`, which must be available.
+void make_sector_parity_with(ParityWay way, uint8_t* sector, int mode);
 
 // Mends bytes 12..2351 of a raw sector of `mode` as a drive does: every P
 // codeword with one wrong byte is corrected, then every Q codeword, and

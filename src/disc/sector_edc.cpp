@@ -98,6 +98,7 @@ struct Fold {
 };
 constexpr Fold FOLD_128 = {reflected(x_to_the(128 + 63)), reflected(x_to_the(128 - 1))};
 constexpr Fold FOLD_512 = {reflected(x_to_the(512 + 63)), reflected(x_to_the(512 - 1))};
+constexpr Fold FOLD_2048 = {reflected(x_to_the(2048 + 63)), reflected(x_to_the(2048 - 1))};
 
 #define EDC_SSE __attribute__((target("pclmul,sse2")))
 
@@ -147,6 +148,45 @@ EDC_SSE uint32_t edc_carryless(const uint8_t* p, size_t length)
     return finish(fold(fold(fold(x0, k128, x1), k128, x2), k128, x3), in, length);
 }
 
+#define EDC_WIDE __attribute__((target("avx512f,vpclmulqdq,pclmul,sse2")))
+
+inline EDC_WIDE __m512i fold_wide(__m512i x, __m512i k, __m512i next)
+{
+    const __m512i from_h = _mm512_clmulepi64_epi128(x, k, 0x00);
+    const __m512i from_l = _mm512_clmulepi64_epi128(x, k, 0x11);
+    return _mm512_ternarylogic_epi64(from_h, from_l, next, 0x96);  // the three xored
+}
+
+inline EDC_WIDE __m512i wide_constants(const Fold& f)
+{
+    const long long high = static_cast<long long>(f.for_high_half), low = static_cast<long long>(f.for_low_half);
+    return _mm512_set_epi64(high, low, high, low, high, low, high, low);
+}
+
+// Each 512-bit register holds four neighbouring 16-byte remainders, folded
+// by one instruction; four registers, 64 bytes apart, take 256 bytes a
+// step. At the end each register is folded into the next, and the last
+// one's four lanes into one. At least 256 bytes.
+EDC_WIDE uint32_t edc_carryless_wide(const uint8_t* p, size_t length)
+{
+    const __m512i k2048 = wide_constants(FOLD_2048), k512 = wide_constants(FOLD_512);
+    const __m128i k128 = constants(FOLD_128);
+    __m512i x0 = _mm512_loadu_si512(p), x1 = _mm512_loadu_si512(p + 64);
+    __m512i x2 = _mm512_loadu_si512(p + 128), x3 = _mm512_loadu_si512(p + 192);
+    p += 256;
+    length -= 256;
+    for (; length >= 256; length -= 256, p += 256) {
+        x0 = fold_wide(x0, k2048, _mm512_loadu_si512(p));
+        x1 = fold_wide(x1, k2048, _mm512_loadu_si512(p + 64));
+        x2 = fold_wide(x2, k2048, _mm512_loadu_si512(p + 128));
+        x3 = fold_wide(x3, k2048, _mm512_loadu_si512(p + 192));
+    }
+    alignas(64) __m128i lane[4];
+    _mm512_store_si512(lane, fold_wide(fold_wide(fold_wide(x0, k512, x1), k512, x2), k512, x3));
+    return finish(fold(fold(fold(lane[0], k128, lane[1]), k128, lane[2]), k128, lane[3]),
+                  reinterpret_cast<const __m128i*>(p), length);
+}
+
 #endif
 
 }  // namespace
@@ -157,6 +197,9 @@ bool edc_way_available(EdcWay way)
     case EDC_BY_TABLE: return true;
 #ifdef HAVE_CARRYLESS
     case EDC_CARRYLESS: return __builtin_cpu_supports("pclmul");
+    case EDC_CARRYLESS_WIDE:
+        return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("avx512f") &&
+               __builtin_cpu_supports("vpclmulqdq");
 #endif
     default: return false;
     }
@@ -165,7 +208,10 @@ bool edc_way_available(EdcWay way)
 uint32_t sector_edc_with(EdcWay way, const uint8_t* bytes, size_t length)
 {
 #ifdef HAVE_CARRYLESS
-    if (way == EDC_CARRYLESS && length >= 64) {
+    if (way == EDC_CARRYLESS_WIDE && length >= 256) {
+        return edc_carryless_wide(bytes, length);
+    }
+    if (way != EDC_BY_TABLE && length >= 64) {
         return edc_carryless(bytes, length);
     }
 #endif
@@ -175,6 +221,8 @@ uint32_t sector_edc_with(EdcWay way, const uint8_t* bytes, size_t length)
 
 uint32_t sector_edc(const uint8_t* bytes, size_t length)
 {
-    static const EdcWay fastest = edc_way_available(EDC_CARRYLESS) ? EDC_CARRYLESS : EDC_BY_TABLE;
+    static const EdcWay fastest = edc_way_available(EDC_CARRYLESS_WIDE) ? EDC_CARRYLESS_WIDE
+                                  : edc_way_available(EDC_CARRYLESS)    ? EDC_CARRYLESS
+                                                                        : EDC_BY_TABLE;
     return sector_edc_with(fastest, bytes, length);
 }

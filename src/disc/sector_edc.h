@@ -12,8 +12,10 @@ uint32_t sector_edc(const uint8_t* bytes, size_t length);
 
 // The ways of computing it: by tables, eight bytes a step, which every
 // processor has; by carry-less multiplication, 64 bytes a step, on x86
-// processors that have it (PCLMULQDQ), about five times as fast.
-enum EdcWay { EDC_BY_TABLE, EDC_CARRYLESS };
+// processors that have it (PCLMULQDQ), about five times as fast; and the
+// same four 128-bit lanes to a 512-bit register, 256 bytes a step, on
+// those that have AVX-512 and VPCLMULQDQ.
+enum EdcWay { EDC_BY_TABLE, EDC_CARRYLESS, EDC_CARRYLESS_WIDE };
 
 // True when this processor can compute the EDC `way`.
 bool edc_way_available(EdcWay way);

@@ -64,6 +64,7 @@ Candidate candidate_of(const Chain& chain, uint32_t min_frames)
     c.audio_max = chain.audio_max;
     c.first_audio = chain.first_audio;
     c.audio_total = chain.audio_total;
+    c.bytes = chain.next_header - chain.start;
     c.stereo_fit = chain.stereo_fit;
     c.channels = chain.stereo_fit ? sound_channels(chain.sound.data(), chain.sound.size()) : SoundChannels::mono;
     c.splits = split_places(chain, min_frames);

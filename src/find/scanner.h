@@ -28,6 +28,7 @@ struct Candidate {
     uint32_t audio_min, audio_max;
     uint32_t first_audio;
     uint64_t audio_total;  // audio bytes of all its frames
+    uint64_t bytes;        // of all its frame records, headers and chunks
     bool stereo_fit;
     // Mono where the chunks cannot be stereo; otherwise as the sound tells.
     SoundChannels channels;

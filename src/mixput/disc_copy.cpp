@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "disc/sector_check.h"
+#include "disc/sector_edc.h"
 
 namespace {
 
@@ -101,6 +102,11 @@ int32_t next_place_sector(const std::vector<MoviePlace>& places, size_t next_pla
 
 }  // namespace
 
+uint32_t user_data_check(const uint8_t* data)
+{
+    return sector_edc(data, USER_SIZE);
+}
+
 std::string why_place_unwritable(const DiscLayout& layout, const MoviePlace& place)
 {
     for (int32_t lsn = place.block; lsn < place.block + place.sectors; lsn++) {
@@ -115,9 +121,14 @@ std::string why_place_unwritable(const DiscLayout& layout, const MoviePlace& pla
     return "";
 }
 
-bool write_disc_copy(DiscSource* source, const OutputPlan& plan, const std::vector<MoviePlace>& places, int fd,
+bool write_disc_copy(DiscSource* source, const OutputPlan& plan, std::vector<MoviePlace>* moving, int fd,
                      void (*done)(int64_t sectors, int64_t bytes), std::string* why)
 {
+    std::vector<MoviePlace>& places = *moving;
+    for (MoviePlace& place : places) {
+        place.written.clear();
+        place.written.reserve(static_cast<size_t>(place.sectors));
+    }
     const DiscLayout& layout = *source->layout();
     std::vector<uint8_t> chunk(static_cast<size_t>(CHUNK_SECTORS) * RAW_SIZE);
     uint8_t data[USER_SIZE];
@@ -165,7 +176,7 @@ bool write_disc_copy(DiscSource* source, const OutputPlan& plan, const std::vect
                 if (next_place == places.size() || lsn < places[next_place].block) {
                     continue;
                 }
-                const MoviePlace& place = places[next_place];
+                MoviePlace& place = places[next_place];
                 if (!new_stream_take(place.movie, data, USER_SIZE, why)) {
                     return false;
                 }
@@ -178,6 +189,7 @@ bool write_disc_copy(DiscSource* source, const OutputPlan& plan, const std::vect
                     memcpy(data + kept, sector + format.user_data + kept, USER_SIZE - kept);
                 }
                 put_user_data(sector, format, data);
+                place.written.push_back(user_data_check(data));
             }
             if (!write_all(fd, chunk.data(), length, why)) {
                 return false;

@@ -21,13 +21,22 @@ struct MoviePlace {
     int32_t sectors = 0;
     uint64_t old_bytes = 0;
     NewStream* movie = nullptr;
+    // The check value of each sector's user data as it was written, for
+    // the read-back: 4 bytes a sector keep the MIX file from being read a
+    // second time.
+    std::vector<uint32_t> written;
 };
+
+// The check value of a sector's 2048 bytes of user data: the CRC-32 a
+// sector's EDC is, which catches every error of up to 32 bits in a row.
+uint32_t user_data_check(const uint8_t* data);
 
 // Why the sectors of a place cannot be written with new data (a track
 // whose sectors' parity cannot be rebuilt), or "" when they can.
 std::string why_place_unwritable(const DiscLayout& layout, const MoviePlace& place);
 
-// Writes the data file to fd. `places` ascending and apart. `done` is told
-// of the sectors written so far. False, with *why, on a failure.
-bool write_disc_copy(DiscSource* source, const OutputPlan& plan, const std::vector<MoviePlace>& places, int fd,
+// Writes the data file to fd. `places` ascending and apart; each one's
+// `written` is filled. `done` is told of the sectors written so far.
+// False, with *why, on a failure.
+bool write_disc_copy(DiscSource* source, const OutputPlan& plan, std::vector<MoviePlace>* places, int fd,
                      void (*done)(int64_t sectors, int64_t bytes), std::string* why);

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/movie/frame_record.h"
+#include "mix/mix_writer.h"
 
 namespace {
 
@@ -97,26 +98,57 @@ bool chunk_size(const MixFrame& frame, bool stereo, size_t* chunk, std::string* 
     return true;
 }
 
-}  // namespace
-
-bool new_stream_next_frame(NewStream* s, NewFrame* frame, std::string* why)
+// The next frame's record, made in s->record from its pieces: the pieces
+// were checked when the stream was opened, and are only joined here.
+bool make_record(NewStream* s, std::string* why)
 {
     MixFrame at;
     if (!mix_pieces_next(s->file.pieces, at)) {
         *why = errno != 0 ? read_failure(s->path) : s->path + ": its index ends early";
         return false;
     }
-    frame->video.resize(at.video_size);
-    bool ok = read_piece(s, at.video_offset, at.video_size, frame->video.data());
-    for (int channel = 0; channel < 2 && ok; channel++) {
-        frame->sound[channel].resize(at.sound_size[channel]);
-        ok = read_piece(s, at.sound_offset[channel], at.sound_size[channel], frame->sound[channel].data());
+    const uint32_t half = at.sound_size[0];
+    const uint32_t chunk = s->stereo ? 2 * half : half;
+    const FrameSizes sizes = {static_cast<uint16_t>(at.video_size), static_cast<uint16_t>(chunk)};
+    // Grown only: a record's bytes are all written anew.
+    s->record_size = frame_record_bytes(sizes);
+    if (s->record.size() < s->record_size) {
+        s->record.resize(s->record_size);
     }
-    if (!ok) {
+    uint8_t* video = s->record.data() + FRAME_HEADER_SIZE;
+    uint8_t* audio = video + at.video_size;
+    put_frame_header(s->record.data(), sizes);
+    if (!read_piece(s, at.video_offset, at.video_size, video)) {
         *why = read_failure(s->path);
+        return false;
     }
-    return ok;
+    if (!s->stereo) {
+        if (!read_piece(s, at.sound_offset[0], chunk, audio)) {
+            *why = read_failure(s->path);
+            return false;
+        }
+        return true;
+    }
+    s->halves.resize(chunk);
+    s->split.resize(half);
+    if (!read_piece(s, at.sound_offset[0], half, s->halves.data()) ||
+        !read_piece(s, at.sound_offset[1], half, s->halves.data() + half)) {
+        *why = read_failure(s->path);
+        return false;
+    }
+    join_halves(s->halves.data(), s->halves.data() + half, chunk, audio);
+    for (int channel = 0; channel < 2 && chunk != 0; channel++) {
+        split_stereo_chunk(audio, chunk, static_cast<uint8_t>(2 * channel), s->split.data());
+        if (memcmp(s->split.data(), s->halves.data() + channel * half, half) != 0) {
+            *why = s->path + ": frame " + std::to_string(s->records_made + 1) +
+                   ": its sound pieces join into a chunk that the converter splits otherwise";
+            return false;
+        }
+    }
+    return true;
 }
+
+}  // namespace
 
 bool new_stream_open(NewStream* s, const std::string& path, std::string* why)
 {
@@ -153,7 +185,11 @@ bool new_stream_open(NewStream* s, const std::string& path, std::string* why)
         s->bytes += FRAME_HEADER_SIZE + at.video_size + chunk;
         s->audio_bytes += chunk;
     }
-    new_stream_rewind(s);
+    // Back to the first frame, for the pass that hands the records out.
+    mix_pieces_rewind(s->file.pieces);
+    s->record_size = 0;
+    s->record_taken = 0;
+    s->records_made = 0;
     return true;
 }
 
@@ -162,46 +198,22 @@ void new_stream_close(NewStream* s)
     mix_file_close(s->file);
 }
 
-void new_stream_rewind(NewStream* s)
-{
-    mix_pieces_rewind(s->file.pieces);
-    s->record.clear();
-    s->record_taken = 0;
-    s->records_made = 0;
-}
-
 bool new_stream_take(NewStream* s, uint8_t* out, size_t n, std::string* why)
 {
-    NewFrame frame;
-    std::vector<uint8_t> chunk;
     while (n > 0) {
-        if (s->record_taken == s->record.size()) {
-            s->record.clear();
+        if (s->record_taken == s->record_size) {
+            s->record_size = 0;
             s->record_taken = 0;
             if (s->records_made == s->frames) {
                 memset(out, 0, n);
                 return true;
             }
-            if (!new_stream_next_frame(s, &frame, why)) {
+            if (!make_record(s, why)) {
                 return false;
             }
             s->records_made++;
-            // The pieces were checked when the stream was opened: they are
-            // only joined here.
-            if (s->stereo) {
-                chunk.resize(2 * frame.sound[0].size());
-                join_halves(frame.sound[0].data(), frame.sound[1].data(), static_cast<uint32_t>(chunk.size()),
-                            chunk.data());
-            } else {
-                chunk.swap(frame.sound[0]);
-            }
-            FrameSizes sizes = {static_cast<uint16_t>(frame.video.size()), static_cast<uint16_t>(chunk.size())};
-            s->record.resize(frame_record_bytes(sizes));
-            put_frame_header(s->record.data(), sizes);
-            std::copy(frame.video.begin(), frame.video.end(), s->record.begin() + FRAME_HEADER_SIZE);
-            std::copy(chunk.begin(), chunk.end(), s->record.begin() + FRAME_HEADER_SIZE + frame.video.size());
         }
-        const size_t piece = n < s->record.size() - s->record_taken ? n : s->record.size() - s->record_taken;
+        const size_t piece = n < s->record_size - s->record_taken ? n : s->record_size - s->record_taken;
         memcpy(out, s->record.data() + s->record_taken, piece);
         s->record_taken += piece;
         out += piece;

@@ -20,10 +20,15 @@ struct NewStream {
     uint32_t frames = 0;
     uint64_t bytes = 0;        // of all frame records
     uint64_t audio_bytes = 0;  // of their audio chunks
-    // The record being handed out, and how much of it has gone.
+    // The record being handed out (its first record_size bytes), and how
+    // much of it has gone.
     std::vector<uint8_t> record;
+    size_t record_size = 0;
     size_t record_taken = 0;
     uint32_t records_made = 0;
+    // A stereo frame's two channel pieces, and the converter's split of
+    // the chunk they are joined into.
+    std::vector<uint8_t> halves, split;
     // The pieces lie in the file in the order they are read: they are read
     // a large block at a time, not one call each.
     std::vector<uint8_t> ahead;
@@ -38,19 +43,9 @@ struct NewStream {
 bool new_stream_open(NewStream* stream, const std::string& path, std::string* why);
 void new_stream_close(NewStream* stream);
 
-// Back to the first record.
-void new_stream_rewind(NewStream* stream);
-
-// The next n bytes of the stream into out, zero bytes once it has ended.
-// False, with *why, when the MIX file cannot be read.
+// The next n bytes of the stream into out, zero bytes once it has ended;
+// the MIX file is read once, in order. A stereo frame's joined chunk must
+// split back, as the converter splits it, into the pieces it was joined
+// from. False, with *why, when the MIX file cannot be read or a chunk
+// does not.
 bool new_stream_take(NewStream* stream, uint8_t* out, size_t n, std::string* why);
-
-// One frame's pieces read from the file: the video piece and the sound
-// pieces as the MIX file holds them (the second empty in a mono file).
-struct NewFrame {
-    std::vector<uint8_t> video;
-    std::vector<uint8_t> sound[2];
-};
-
-// The next frame's pieces; false, with *why, when they cannot be read.
-bool new_stream_next_frame(NewStream* stream, NewFrame* frame, std::string* why);

@@ -47,7 +47,7 @@ std::string sound_of(bool any, bool stereo)
 }  // namespace
 
 bool check_original_movie(const CdService* cd, const std::vector<TrackRange>& tracks, const NewStream& movie,
-                          int32_t block, std::string* why, std::string* note)
+                          int32_t block, uint64_t* bytes, std::string* why, std::string* note)
 {
     const std::string at = "the movie at block " + std::to_string(block);
     const uint32_t least = movie.frames < SCAN_DEFAULT_MIN_FRAMES ? movie.frames : SCAN_DEFAULT_MIN_FRAMES;
@@ -68,12 +68,15 @@ bool check_original_movie(const CdService* cd, const std::vector<TrackRange>& tr
     // the movie at block too.
     uint32_t frames = old.frames;
     uint64_t audio = old.audio_total;
+    uint64_t taken = old.bytes;
     std::string also;
     for (const SplitPlace& split : old.splits) {
         also += " or " + std::to_string(split.frame);
         if (split.frame == movie.frames) {
             frames = split.frame;
             audio = split.audio_before;
+            // The next movie's first record begins at its sector's first byte.
+            taken = static_cast<uint64_t>(split.block - block) * SECTOR_SIZE;
         }
     }
     if (frames != movie.frames) {
@@ -102,6 +105,7 @@ bool check_original_movie(const CdService* cd, const std::vector<TrackRange>& tr
         *why = movie.path + " has " + sizes + " (another rate)" + how_to_make(block);
         return false;
     }
+    *bytes = taken;
     note->clear();
     if (old_sound && !old_known) {
         *note = movie.path + ": whether " + at + " is mono or stereo cannot be told from its sound; " + movie.path +

@@ -18,7 +18,8 @@
 // True when a movie begins at block and the new one has its frame count
 // and its sound mode. False, with *why naming both sides and the way to
 // make the right file, otherwise, or when no movie begins there (naming
-// the nearest block the scan lists). *note is set, on success, where the
-// sound cannot tell whether the original is mono or stereo.
+// the nearest block the scan lists). On success *bytes is what the
+// original's frame records take, read off the same pass, and *note is set
+// where the sound cannot tell whether the original is mono or stereo.
 bool check_original_movie(const CdService* cd, const std::vector<TrackRange>& tracks, const NewStream& movie,
-                          int32_t block, std::string* why, std::string* note);
+                          int32_t block, uint64_t* bytes, std::string* why, std::string* note);

@@ -19,10 +19,10 @@
 #include "disc/source_files.h"
 #include "disc/source_service.h"
 #include "mixput/disc_copy.h"
-#include "mixput/disc_stream.h"
 #include "mixput/original_movie.h"
 #include "mixput/output_files.h"
 #include "mixput/output_sheet.h"
+#include "mixput/read_back.h"
 #include "progress/progress_line.h"
 
 namespace {
@@ -134,13 +134,13 @@ int measure_places(const PutOptions& o, OpenDisc* disc, std::vector<std::unique_
         place.block = o.movies[i].block;
         place.movie = movie;
         std::string why, note;
-        if (!check_original_movie(&disc->cd, disc->source->data_tracks(), *movie, place.block, &why, &note)) {
+        if (!check_original_movie(&disc->cd, disc->source->data_tracks(), *movie, place.block, &place.old_bytes, &why,
+                                  &note)) {
             return say("%s", why.c_str());
         }
         if (!note.empty()) {
             tell(note);
         }
-        place.old_bytes = disc_stream_bytes(&disc->cd, place.block, movie->frames);
         place.sectors = static_cast<int32_t>(std::max<int64_t>(1, sectors_for(place.old_bytes)));
         const uint64_t room = static_cast<uint64_t>(place.sectors) * SECTOR_SIZE;
         if (movie->bytes > room) {
@@ -180,11 +180,12 @@ void show_written(int64_t sectors, int64_t bytes)
                          static_cast<uint64_t>(bytes));
 }
 
-uint32_t frames_to_check;
+int32_t sectors_to_check;
 
-void show_checked(uint32_t frames)
+void show_checked(int32_t sectors)
 {
-    progress_line_update("checking", frames, frames_to_check, "frames", 0);
+    progress_line_update("checking", static_cast<uint64_t>(sectors), static_cast<uint64_t>(sectors_to_check), "sectors",
+                         0);
 }
 
 bool write_text_file(const std::string& path, const std::string& text, std::string* why)
@@ -204,8 +205,7 @@ bool write_text_file(const std::string& path, const std::string& text, std::stri
 }
 
 // Writes both drafts; false (the reason said) on a failure.
-bool write_drafts(DiscSource* source, const OutputPlan& plan, const std::vector<MoviePlace>& places,
-                  const OutputFiles& files)
+bool write_drafts(DiscSource* source, const OutputPlan& plan, std::vector<MoviePlace>* places, const OutputFiles& files)
 {
     std::string why;
     const int fd = open(files.data_draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -231,7 +231,7 @@ bool write_drafts(DiscSource* source, const OutputPlan& plan, const std::vector<
     return true;
 }
 
-// Reads every movie back from the drafts as the converter would.
+// Reads every place back from the drafts as the converter would.
 bool read_back(const std::vector<MoviePlace>& places, const OutputFiles& files)
 {
     OpenDisc copy;
@@ -242,8 +242,8 @@ bool read_back(const std::vector<MoviePlace>& places, const OutputFiles& files)
         return false;
     }
     for (const MoviePlace& place : places) {
-        frames_to_check = place.movie->frames;
-        if (!disc_stream_matches(&copy.cd, place.block, place.movie, show_checked, &why)) {
+        sectors_to_check = place.sectors;
+        if (!place_reads_back(copy.source.get(), place, show_checked, &why)) {
             say("the copy does not read back at block %ld: %s; nothing written", static_cast<long>(place.block),
                 why.c_str());
             return false;
@@ -296,7 +296,7 @@ int put_run(const PutOptions& o)
     if (!output_files_begin(&files, &why)) {
         return say("%s", why.c_str());
     }
-    if (!write_drafts(source, plan, places, files)) {
+    if (!write_drafts(source, plan, &places, files)) {
         output_files_abandon(&files);
         return 1;
     }

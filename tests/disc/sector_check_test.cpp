@@ -32,11 +32,11 @@ TEST(SectorEdc, EveryWayGivesTheBitwiseCrc)
 {
     const std::vector<uint8_t> bytes = noise(3000, 1);
     std::vector<size_t> lengths = {2056, 2064, 2332, 2348};
-    for (size_t n = 0; n <= 300; n++) {
+    for (size_t n = 0; n <= 600; n++) {
         lengths.push_back(n);
     }
     int ways = 0;
-    for (EdcWay way : {EDC_BY_TABLE, EDC_CARRYLESS}) {
+    for (EdcWay way : {EDC_BY_TABLE, EDC_CARRYLESS, EDC_CARRYLESS_WIDE}) {
         if (!edc_way_available(way)) {
             continue;
         }
@@ -55,9 +55,11 @@ TEST(SectorEdc, EveryWayGivesTheBitwiseCrc)
     EXPECT_EQ(sector_edc(zeros, sizeof zeros), 0u);
 }
 
-// The reader's parity and sealing make the sectors the plain encoder makes.
+// The reader's parity and sealing make the sectors the plain encoder makes,
+// every way this processor has.
 TEST(SectorEcc, SealedSectorsAreThePlainOnes)
 {
+    int made_ways[2] = {};
     for (int round = 0; round < 10; round++) {
         const std::vector<uint8_t> user = noise(2324, 100 + round);
         for (int mode = 1; mode <= 2; mode++) {
@@ -70,8 +72,16 @@ TEST(SectorEcc, SealedSectorsAreThePlainOnes)
             seal_raw_sector(sealed.data());
             EXPECT_TRUE(sealed == plain);
             memcpy(&parity_only[mode == 1 ? 2064 : 2072], &plain[mode == 1 ? 2064 : 2072], 4);
-            make_sector_parity(parity_only.data(), mode);
-            EXPECT_TRUE(parity_only == plain);
+            memset(&parity_only[2076], 0x5C, 2352 - 2076);  // what was there before plays no part
+            for (ParityWay way : {PARITY_PORTABLE, PARITY_WIDE}) {
+                if (!parity_way_available(way)) {
+                    continue;
+                }
+                std::vector<uint8_t> made = parity_only;
+                made_ways[way]++;
+                make_sector_parity_with(way, made.data(), mode);
+                EXPECT_TRUE(made == plain) << "way " << way;
+            }
         }
         const std::vector<uint8_t> form2 = plain_form2_sector(77, user.data());
         std::vector<uint8_t> sealed = form2;
@@ -79,6 +89,7 @@ TEST(SectorEcc, SealedSectorsAreThePlainOnes)
         seal_raw_sector(sealed.data());
         EXPECT_TRUE(sealed == form2);
     }
+    EXPECT_GT(made_ways[PARITY_PORTABLE], 0);
 }
 
 // A plain sector's bytes changed at `at` by `flip`, then mended.

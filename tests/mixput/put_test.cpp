@@ -378,6 +378,78 @@ TEST(KernelCopy, RefusedOrFailingHalfWayGivesTheSameCopy)
     }
 }
 
+// Two movies back to back, the second's first record at a sector's first
+// byte with the same audio size, read as one chain: the first of them
+// takes the sectors up to the second's, and the second is left as it was.
+TEST(BackToBack, TheFirstMovieTakesTheSectorsUpToTheSecond)
+{
+    TempFolder folder;
+    const DiscCase c = {"cue_mode1", Kind::cue, {}, 2352, 0};
+    // Nine frames in exactly nine sectors, then ten more.
+    MovieSpec first = {false, ramp(8, 2030 - 4 - 526, 0, 526)};
+    first.sizes.push_back({9 * 2048 - 8 * 2030 - 4 - 526, 526});
+    const MovieSpec second = {false, ramp(10, 1500, 0, 526)};
+    const MovieSpec fresh_first = {false, ramp(9, 1200, 20, 526)};
+    const MadeDisc disc = make(folder, c, "disc", {&first, &second}, 1);
+    ASSERT_EQ(disc.blocks.size(), 2u);
+    ASSERT_EQ(disc.blocks[1], disc.blocks[0] + 9);
+    const MadeDisc fresh = make(folder, c, "new", {&fresh_first}, 7);
+    convert(folder.path(), fresh.source, "FIRST.MIX", fresh.blocks[0], fresh_first);
+
+    ProcessResult put = mixput(folder, {"--cdrom=disc.cue", "out.cue", std::to_string(disc.blocks[0]) + "=FIRST.MIX"});
+    ASSERT_EQ(put.status, 0) << put.err;
+    EXPECT_NE(put.out.find("in a place of 9 sectors (the original took 18432 bytes)"), std::string::npos) << put.out;
+    expect_only_places_changed(read_file(folder / "disc.bin"), read_file(folder / "out.bin"), c.sector_size,
+                               c.file_shift, {{disc.blocks[0], 9}});
+    ASSERT_EQ(mkdir((folder / "check").c_str(), 0777), 0);
+    convert(folder / "check", "../out.cue", "FIRST.MIX", disc.blocks[0], fresh_first);
+    EXPECT_EQ(read_file(folder / "check/FIRST.MIX"), read_file(folder / "FIRST.MIX"));
+}
+
+// What lands in the copy is read back before it takes its name: place
+// sectors written otherwise than meant, whose EDC then fails and whose
+// parity cannot mend them, or (an ISO image keeps no EDC) whose bytes
+// differ from those written, refuse the copy and leave nothing behind.
+TEST(ReadBack, ACopyThatDidNotLandAsWrittenIsRefused)
+{
+    const struct {
+        DiscCase disc;
+        const char* says;
+    } cases[] = {
+        {{"cue_mode1", Kind::cue, {}, 2352, 0},
+         "cannot be read: its EDC does not match its bytes, and its P/Q parity cannot mend it; nothing written"},
+        {{"iso", Kind::iso, {}, 2048, 0}, "holds other bytes than were written there; nothing written"},
+    };
+    const char* sanitizer = getenv("ASAN_OPTIONS");
+    const std::string asan_options = std::string(sanitizer != nullptr ? sanitizer : "") +
+                                     (sanitizer != nullptr && *sanitizer != '\0' ? ":" : "") +
+                                     "verify_asan_link_order=0";
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.disc.name);
+        TempFolder folder;
+        const MadeDisc disc = make(folder, k.disc, "disc", {&OLD_MONO}, 1);
+        const MadeDisc fresh = make(folder, k.disc, "new", {&NEW_MONO}, 7);
+        convert(folder.path(), fresh.source, "MONO.MIX", fresh.blocks[0], NEW_MONO);
+        // 300 bytes of the place's second sector's user data.
+        const int32_t spoilt = disc.blocks[0] + 1;
+        const int64_t at = int64_t{spoilt} * k.disc.sector_size + (k.disc.sector_size == 2048 ? 0 : 16) + 100;
+        ProcessResult put =
+            run_process({"/usr/bin/env", std::string("LD_PRELOAD=") + SPOIL_WRITE_SHIM, "ASAN_OPTIONS=" + asan_options,
+                         "SPOIL_AT=" + std::to_string(at), "SPOIL_LENGTH=300", MIXPUT_BIN, "--cdrom=" + disc.source,
+                         "out.cue", std::to_string(disc.blocks[0]) + "=MONO.MIX"},
+                        folder.path());
+        EXPECT_EQ(put.status, 1);
+        EXPECT_NE(put.err.find("the copy does not read back at block " + std::to_string(disc.blocks[0]) + ": sector " +
+                               std::to_string(spoilt) + " " + k.says),
+                  std::string::npos)
+            << put.err;
+        for (const char* name : {"out.cue", "out.bin", "out.iso"}) {
+            EXPECT_EQ(access((folder / name).c_str(), F_OK), -1) << name;
+        }
+        EXPECT_FALSE(leaves_drafts(folder));
+    }
+}
+
 // OUTPUT.iso: the ISO image alone, the same bytes as beside OUTPUT.cue,
 // for a disc of one 2048-byte data track; refused, with nothing written,
 // for any other disc.

@@ -360,7 +360,8 @@ TEST(Scanner, SizesAndStereoFit)
     auto t = make_track(200, true);
     auto sizes = frame_sizes(10, {1200, 7000, 3000}, 1052);
     sizes[4].second = 1056;
-    place_stream(t, 1, make_stream(make_frames(sizes, 12)));
+    const std::vector<uint8_t> first = make_stream(make_frames(sizes, 12));
+    place_stream(t, 1, first);
     place_stream(t, 60, movie(10, 526, 13));
     place_stream(t, 80, make_stream(make_frames(frame_sizes(10, {1500}, 21848), 14)));
     std::vector<Candidate> found = scan_tracks({t}, 8, FIRST);
@@ -370,6 +371,8 @@ TEST(Scanner, SizesAndStereoFit)
     EXPECT_EQ(found[0].audio_min, 1052u);
     EXPECT_EQ(found[0].audio_max, 1056u);
     EXPECT_EQ(found[0].first_audio, 1052u);
+    EXPECT_EQ(found[0].bytes, first.size()) << "every record, header and chunks";
+    EXPECT_EQ(found[2].bytes, 10u * (4 + 1500 + 21848));
     EXPECT_TRUE(found[0].stereo_fit);
     EXPECT_FALSE(found[1].stereo_fit) << "526 is no whole number of 4-byte groups";
     EXPECT_FALSE(found[2].stereo_fit) << "21,848 is past the stereo limit";
@@ -387,6 +390,7 @@ TEST(Scanner, BackToBackWithTheSameAudioIsOneCandidateWithItsSplit)
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].block, FIRST + 2);
     EXPECT_EQ(found[0].frames, 19u);
+    EXPECT_EQ(found[0].bytes, 9 * SECTOR + movie(10, 526, 3).size());
     ASSERT_EQ(found[0].splits.size(), 1u);
     EXPECT_EQ(found[0].splits[0].frame, 9u);
     EXPECT_EQ(found[0].splits[0].block, FIRST + 11);
