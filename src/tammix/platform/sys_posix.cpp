@@ -21,6 +21,9 @@
 namespace {
 
 constexpr size_t FILE_BUFFER_SIZE = 256 * 1024;
+// Room a caller fills in place (sys_file_room) may reach this far past
+// the buffer's end; it goes out with the next buffer.
+constexpr size_t ROOM_SIZE = 65536;
 // Space a file being written is given ahead of its writes, a step at a
 // time (see reserve_ahead).
 constexpr int64_t RESERVE_STEP = 8 * 1024 * 1024;
@@ -31,6 +34,7 @@ struct SysFile {
     int fd;
     bool writing;
     bool output;       // the file sys_file_create made (the MIX file)
+    bool placed;       // the output sys_output_begin made
     bool failed;       // a write could not be stored; the file stays failed
     bool reserving;    // writing a regular file: space is set aside ahead
     int64_t stored;    // writing: bytes handed to the system so far
@@ -134,26 +138,51 @@ static void reserve_ahead(SysFile* file, size_t n)
     file->reserved += length;
 }
 
-static bool flush_file(SysFile* file)
+// Hands the first n buffered bytes to the system; the rest move to the
+// front of the buffer.
+static bool store_buffered(SysFile* file, size_t n)
 {
-    if (file->writing && file->used > 0 && !file->failed) {
-        reserve_ahead(file, file->used);
-        file->failed = !write_all(file->fd, file->buffer, file->used);
+    if (file->writing && n > 0 && !file->failed) {
+        reserve_ahead(file, n);
+        file->failed = !write_all(file->fd, file->buffer, n);
         write_failed = write_failed || file->failed;
         if (file->failed) {
             report_file_failure("write", file->name, errno);
         } else {
-            file->stored += static_cast<int64_t>(file->used);
+            file->stored += static_cast<int64_t>(n);
         }
     }
-    file->used = 0;
+    if (file->failed || n >= file->used) {
+        file->used = 0;
+    } else {
+        memmove(file->buffer, file->buffer + n, file->used - n);
+        file->used -= n;
+    }
     return !file->failed;
+}
+
+static bool flush_file(SysFile* file)
+{
+    return store_buffered(file, file->used);
+}
+
+// Where the buffer is full: at the next multiple of its size in the file,
+// so that every write but a file's first and last is a whole buffer there.
+static size_t buffer_limit(const SysFile* file)
+{
+    return FILE_BUFFER_SIZE - static_cast<size_t>(file->stored % static_cast<int64_t>(FILE_BUFFER_SIZE));
+}
+
+static bool store_if_full(SysFile* file)
+{
+    size_t limit = buffer_limit(file);
+    return file->used < limit || store_buffered(file, limit);
 }
 
 static SysFile* adopt_fd(int fd, bool writing, const char* name)
 {
     SysFile* file = static_cast<SysFile*>(calloc(1, sizeof(SysFile)));
-    unsigned char* buffer = static_cast<unsigned char*>(malloc(FILE_BUFFER_SIZE));
+    unsigned char* buffer = static_cast<unsigned char*>(malloc(FILE_BUFFER_SIZE + ROOM_SIZE));
     char* kept_name = strdup(name);
     if (file == nullptr || buffer == nullptr || kept_name == nullptr) {
         report_file_failure("keep open", name, ENOMEM);
@@ -206,6 +235,11 @@ SysFile* sys_file_create(const char* name)
         output_file->output = true;
     }
     return output_file;
+}
+
+SysFile* sys_output_begin(const char*, uint32_t)
+{
+    return nullptr;
 }
 
 // Why a working file was not taken: what stands under its name when that
@@ -288,7 +322,10 @@ bool sys_file_write(SysFile* file, const void* data, size_t n)
     // aligned writes in large pieces, at a fraction of the cost of writes
     // that start anywhere.
     while (n > 0) {
-        size_t piece = FILE_BUFFER_SIZE - file->used;
+        if (!store_if_full(file)) {
+            return false;
+        }
+        size_t piece = buffer_limit(file) - file->used;
         if (piece > n) {
             piece = n;
         }
@@ -296,11 +333,20 @@ bool sys_file_write(SysFile* file, const void* data, size_t n)
         file->used += piece;
         bytes += piece;
         n -= piece;
-        if (file->used == FILE_BUFFER_SIZE && !flush_file(file)) {
-            return false;
-        }
     }
-    return true;
+    return store_if_full(file);
+}
+
+uint8_t* sys_file_room(SysFile* file, size_t n)
+{
+    // Stored at the next call, once the caller has filled it.
+    if (file->failed || n > ROOM_SIZE || !store_if_full(file)) {
+        return nullptr;
+    }
+    progress_count_bytes(n);
+    uint8_t* room = file->buffer + file->used;
+    file->used += n;
+    return room;
 }
 
 // Refills an emptied read buffer; false at the end of the file or on a
@@ -363,9 +409,18 @@ SysCopyResult sys_file_copy(SysFile* from, SysFile* to, size_t n)
 
 bool sys_file_seek(SysFile* file, uint32_t offset)
 {
+    if (file->writing && !flush_file(file)) {
+        return false;
+    }
     file->offset = 0;
     file->used = 0;
-    return lseek(file->fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+    if (lseek(file->fd, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset)) {
+        return false;
+    }
+    if (file->writing) {
+        file->stored = offset;
+    }
+    return true;
 }
 
 bool sys_file_close(SysFile* file)
@@ -386,7 +441,8 @@ bool sys_file_close(SysFile* file)
         stored = false;
         write_failed = true;
     }
-    if (file->output && stored) {
+    // A run ending after a failure closes its output unfinished.
+    if (file->output && stored && !ending) {
         interrupts_output_complete();
     }
     if (file == output_file) {
@@ -501,8 +557,9 @@ void sys_exit(int status)
         interrupts_delete_tracked(note_deleted);
         if (!deleted_after_failure.empty()) {
             progress_line_clear();
-            fprintf(stderr, "tammix: deleted %s: not all of the run's output could be stored\n",
-                    deleted_after_failure.c_str());
+            fprintf(stderr, "tammix: deleted %s: %s\n", deleted_after_failure.c_str(),
+                    write_failed ? "not all of the run's output could be stored"
+                                 : "the run failed before it was complete");
         }
     }
     fflush(stdout);
