@@ -38,6 +38,10 @@ SysFile* sys_work_file_open(const char* name);
 // said: the run keeps its working files and creates the output later with
 // sys_file_create, which says what holds.
 SysFile* sys_output_begin(const char* name, uint32_t offset);
+// Deletes a working file that an earlier run left, where it is a plain
+// file of that one name; nothing there, or anything else, is left as it
+// is, and nothing is said. For a run that took no working files of its own.
+void sys_work_file_discard(const char* name);
 // Writes all n bytes or returns false.
 bool sys_file_write(SysFile* file, const void* data, size_t n);
 // The next n bytes of a file being written (n at most 65,535), counted as

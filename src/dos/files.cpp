@@ -118,6 +118,8 @@ uint8_t* sys_file_room(SysFile*, size_t)
     return nullptr;
 }
 
+void sys_work_file_discard(const char*) {}
+
 bool sys_file_write(SysFile* file, const void* data, size_t n)
 {
     const uint8_t* bytes = static_cast<const uint8_t*>(data);

@@ -111,6 +111,11 @@ static uint8_t* store_at(SysFile* file, size_t n)
     return at;
 }
 
+void sys_work_file_discard(const char* name)
+{
+    fake.files.erase(name);
+}
+
 bool sys_file_write(SysFile* file, const void* data, size_t n)
 {
     FakeFile& target = fake.files[file->name];

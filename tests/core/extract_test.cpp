@@ -12,13 +12,13 @@ struct Extracted {
     ExtractedFiles files{};
 };
 
-Extracted extract(int32_t total_frames, SysFile* placed = nullptr, bool stereo = false)
+Extracted extract(int32_t total_frames, SysFile* placed = nullptr, uint32_t offset = 0, bool stereo = false)
 {
     Extracted result;
     SectorStream s;
     try {
         stream_open(&s, &fake_cd_service, 20);
-        result.files = extract_frames(&s, total_frames, placed, stereo);
+        result.files = extract_frames(&s, total_frames, placed, offset, stereo);
     } catch (const ExitCalled& e) {
         result.status = e.status;
     }
@@ -57,7 +57,7 @@ TEST(ExtractFrames, CountsTheFirstChunksSegmentsOverAllItsBytes)
         fake_reset();
         fake.place_output = placed;
         fake_disc_lay(20, make_stream(frames));
-        Extracted r = extract(2, placed ? sys_output_begin("OUT.MIX", 2048) : nullptr);
+        Extracted r = extract(2, placed ? sys_output_begin("OUT.MIX", 2048) : nullptr, 2048);
         ASSERT_EQ(r.status, -1) << fake.out;
         EXPECT_EQ(r.files.rainbow_blocks, count_segments(frames[0].video));
         EXPECT_EQ(r.files.video == nullptr, placed);
@@ -75,7 +75,7 @@ TEST(ExtractFrames, PlacesEachFramesPiecesAsTheMixFileHoldsThem)
         fake_reset();
         fake.place_output = true;
         fake_disc_lay(20, make_stream(frames));
-        Extracted r = extract(static_cast<int32_t>(frames.size()), sys_output_begin("OUT.MIX", 4096), stereo);
+        Extracted r = extract(static_cast<int32_t>(frames.size()), sys_output_begin("OUT.MIX", 4096), 4096, stereo);
         ASSERT_EQ(r.status, -1) << fake.out;
         // The model's MIX file holds the same pieces behind its one block
         // of header area, and its padding after them.

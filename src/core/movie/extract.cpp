@@ -57,12 +57,12 @@ static uint8_t copy_counted(SectorStream* stream, SysFile* file, uint32_t n)
 // A stereo chunk of a bytes as the MIX file holds it, straight into its
 // place: channel 1's half, then channel 2's, split a piece at a time as
 // the MIX writer splits the chunks of the temporary file.
-static void place_stereo_chunk(SectorStream* stream, SysFile* mix, uint32_t a)
+static uint32_t place_stereo_chunk(SectorStream* stream, SysFile* mix, uint32_t a)
 {
     uint32_t half = a / 2;
     if (half == 0) {
         stream_skip(stream, a);  // no byte of a channel
-        return;
+        return 0;
     }
     uint8_t* room = sys_file_room(mix, 2 * half);
     if (room == nullptr) {
@@ -75,9 +75,10 @@ static void place_stereo_chunk(SectorStream* stream, SysFile* mix, uint32_t a)
         split_stereo_chunk(gathered, piece, 0, room + done / 2);
         split_stereo_chunk(gathered, piece, 2, room + half + done / 2);
     }
+    return 2 * half;
 }
 
-ExtractedFiles extract_frames(SectorStream* stream, int32_t total_frames, SysFile* placed, bool stereo)
+ExtractedFiles extract_frames(SectorStream* stream, int32_t total_frames, SysFile* placed, uint32_t offset, bool stereo)
 {
     ExtractedFiles files = {nullptr, nullptr, 1};
     SysFile* video = placed;
@@ -109,14 +110,21 @@ ExtractedFiles extract_frames(SectorStream* stream, int32_t total_frames, SysFil
         } else {
             stream_copy(stream, video, sizes.video);
         }
+        offset += sizes.video;
         if (placed != nullptr && stereo) {
-            place_stereo_chunk(stream, placed, sizes.audio);
+            offset += place_stereo_chunk(stream, placed, sizes.audio);
         } else {
             stream_copy(stream, audio, sizes.audio);
+            offset += sizes.audio;
         }
         sys_progress(PROGRESS_EXTRACT, i + 1, frames);
     }
 
+    // Stored now, as the temporary files are closed now, so that a write
+    // that fails says so at the same point of the run.
+    if (placed != nullptr && !sys_file_seek(placed, offset)) {
+        fail_run("Write error.");
+    }
     if (placed == nullptr) {
         close_written(audio);
         close_written(video);

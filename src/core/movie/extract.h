@@ -25,6 +25,7 @@ struct ExtractedFiles {
 // With placed nullptr, writes the chunks to the temporary files and returns
 // both reopened for reading; otherwise writes every frame's pieces, as the
 // MIX file holds them (stereo sound split into its channels), to placed
-// (sys_output_begin), which it leaves at the end of the pieces. Every
-// failure ends the run.
-ExtractedFiles extract_frames(SectorStream* stream, int32_t total_frames, SysFile* placed, bool stereo);
+// (sys_output_begin) from byte offset on, all stored when it returns, and
+// leaves placed at their end. Every failure ends the run.
+ExtractedFiles extract_frames(SectorStream* stream, int32_t total_frames, SysFile* placed, uint32_t offset,
+                              bool stereo);

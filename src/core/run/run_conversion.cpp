@@ -29,13 +29,13 @@ static void refuse_temp_file_output(const char* filename)
 // to their places in its data area behind the room that its header and
 // index take, where the platform can and the frame count alone fixes that
 // room; otherwise nullptr, and the chunks wait in the temporary files.
-static SysFile* begin_placed_output(const RunSettings* settings)
+static SysFile* begin_placed_output(const RunSettings* settings, uint32_t* header_area)
 {
     if (settings->total_frames < 0 || settings->total_frames > MAX_TOTAL_FRAMES) {
         return nullptr;
     }
-    uint32_t header_area = mix_header_area_for(static_cast<uint32_t>(settings->total_frames));
-    return header_area == 0 ? nullptr : sys_output_begin(settings->filename, header_area);
+    *header_area = mix_header_area_for(static_cast<uint32_t>(settings->total_frames));
+    return *header_area == 0 ? nullptr : sys_output_begin(settings->filename, *header_area);
 }
 
 int run_conversion(int argc, char** argv, const CdService* cd)
@@ -62,8 +62,9 @@ int run_conversion(int argc, char** argv, const CdService* cd)
     // 4. Every frame record into the size tables, and its chunks into the
     // temporary files or, where the output is begun already, into its place.
     bool stereo = sound_mode_is_stereo(settings.sound_mode);
-    SysFile* mix = begin_placed_output(&settings);
-    ExtractedFiles files = extract_frames(&stream, settings.total_frames, mix, stereo);
+    uint32_t header_area = 0;
+    SysFile* mix = begin_placed_output(&settings, &header_area);
+    ExtractedFiles files = extract_frames(&stream, settings.total_frames, mix, header_area, stereo);
 
     // 5. The output file. The temporary files exist now, so a name that
     // reaches one only by a spelling the first check could not resolve (a
@@ -104,6 +105,11 @@ int run_conversion(int argc, char** argv, const CdService* cd)
         if (!sys_file_delete(TEMP_VIDEO_NAME) || !sys_file_delete(TEMP_AUDIO_NAME)) {
             fail_run("Temporary file delete error.");
         }
+    } else {
+        // A completed run leaves only its MIX file, as one that took its
+        // working files does: none that an earlier run left either.
+        sys_work_file_discard(TEMP_VIDEO_NAME);
+        sys_work_file_discard(TEMP_AUDIO_NAME);
     }
     sys_progress(PROGRESS_DONE, movie.total_frames, movie.total_frames);
 

@@ -54,6 +54,9 @@ static SysFile* output_file = nullptr;
 static bool ending = false;
 // Some write of the run failed: on its failure the run deletes what it made.
 static bool write_failed = false;
+// The output was begun before the extraction and is not yet complete: it
+// holds the run's working data, and a failed run deletes it.
+static bool placed_unfinished = false;
 
 // "tammix: cannot create 'OUT.MIX': Permission denied", on standard error
 // beside the run's own line ("File open error.", "Write error.").
@@ -237,9 +240,37 @@ SysFile* sys_file_create(const char* name)
     return output_file;
 }
 
-SysFile* sys_output_begin(const char*, uint32_t)
+SysFile* sys_output_begin(const char* name, uint32_t offset)
 {
-    return nullptr;
+    // Only a name that is new, made here: a file that exists is replaced
+    // as it always was, once the stream is read, and a pipe takes its
+    // bytes in order.
+    if ((file_is_kept != nullptr && file_is_kept(name)) || !work_lock_hold_for_run()) {
+        return nullptr;
+    }
+    int fd = interrupts_open_tracked(name, O_EXCL | O_CLOEXEC, 0666, true);
+    if (fd < 0) {
+        return nullptr;
+    }
+    if (lseek(fd, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset)) {
+        close(fd);
+        if (unlink(name) == 0) {
+            interrupts_forget_file(name);
+        }
+        return nullptr;
+    }
+    output_file = adopt_fd(fd, true, name);
+    if (output_file == nullptr) {
+        if (unlink(name) == 0) {
+            interrupts_forget_file(name);
+        }
+        return nullptr;
+    }
+    output_file->output = true;
+    output_file->placed = true;
+    output_file->stored = offset;
+    placed_unfinished = true;
+    return output_file;
 }
 
 // Why a working file was not taken: what stands under its name when that
@@ -308,6 +339,24 @@ SysFile* sys_work_file_open(const char* name)
     // Its one use is reopening the working files, which someone could have
     // swapped for a link or a pipe since they were written.
     return open_plain_file(name, O_RDONLY, false, false);
+}
+
+void sys_work_file_discard(const char* name)
+{
+    // What the run would have emptied and reused had it taken its working
+    // files: the name alone is no proof, the file itself is.
+    int fd = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    struct stat opened;
+    struct stat named;
+    bool plain = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_nlink == 1 &&
+                 lstat(name, &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+    close(fd);
+    if (plain) {
+        unlink(name);
+    }
 }
 
 bool sys_file_write(SysFile* file, const void* data, size_t n)
@@ -444,6 +493,7 @@ bool sys_file_close(SysFile* file)
     // A run ending after a failure closes its output unfinished.
     if (file->output && stored && !ending) {
         interrupts_output_complete();
+        placed_unfinished = false;
     }
     if (file == output_file) {
         output_file = nullptr;
@@ -544,6 +594,8 @@ static void note_deleted(const char* name, bool output)
     deleted_after_failure += output ? " (unfinished)" : "";
 }
 
+static void say_nothing(const char*, bool) {}
+
 void sys_exit(int status)
 {
     ending = true;
@@ -557,10 +609,15 @@ void sys_exit(int status)
         interrupts_delete_tracked(note_deleted);
         if (!deleted_after_failure.empty()) {
             progress_line_clear();
-            fprintf(stderr, "tammix: deleted %s: %s\n", deleted_after_failure.c_str(),
-                    write_failed ? "not all of the run's output could be stored"
-                                 : "the run failed before it was complete");
+            fprintf(stderr, "tammix: deleted %s: not all of the run's output could be stored\n",
+                    deleted_after_failure.c_str());
         }
+    } else if (status != 0 && placed_unfinished) {
+        // Nor does a failed run whose output held the chunks read, in
+        // place of the working files: it is unfinished, under its final
+        // name. Its line said why the run failed; the manual says what
+        // is left.
+        interrupts_delete_tracked(say_nothing);
     }
     fflush(stdout);
     exit(status);
