@@ -100,6 +100,7 @@ ExtractedFiles extract_frames(SectorStream* stream, int32_t total_frames, SysFil
     }
 
     print_line("CD-ROM analyzing & extracting...");
+    bool past_4_gb = false;
     uint32_t frames = static_cast<uint32_t>(total_frames);
     for (uint32_t i = 0; i < frames; ++i) {
         const FrameSizes sizes = read_frame_header(stream);
@@ -110,6 +111,7 @@ ExtractedFiles extract_frames(SectorStream* stream, int32_t total_frames, SysFil
         } else {
             stream_copy(stream, video, sizes.video);
         }
+        uint32_t before = offset;
         offset += sizes.video;
         if (placed != nullptr && stereo) {
             offset += place_stereo_chunk(stream, placed, sizes.audio);
@@ -117,12 +119,15 @@ ExtractedFiles extract_frames(SectorStream* stream, int32_t total_frames, SysFil
             stream_copy(stream, audio, sizes.audio);
             offset += sizes.audio;
         }
+        past_4_gb = past_4_gb || offset < before;
         sys_progress(PROGRESS_EXTRACT, i + 1, frames);
     }
 
     // Stored now, as the temporary files are closed now, so that a write
-    // that fails says so at the same point of the run.
-    if (placed != nullptr && !sys_file_seek(placed, offset)) {
+    // that fails says so at the same point of the run. (A movie of more
+    // than 4 GB, as only a crafted image holds, leaves it to the writes
+    // to come: the offset cannot say where its end is.)
+    if (placed != nullptr && !past_4_gb && !sys_file_seek(placed, offset)) {
         fail_run("Write error.");
     }
     if (placed == nullptr) {

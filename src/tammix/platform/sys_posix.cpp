@@ -34,7 +34,6 @@ struct SysFile {
     int fd;
     bool writing;
     bool output;       // the file sys_file_create made (the MIX file)
-    bool placed;       // the output sys_output_begin made
     bool failed;       // a write could not be stored; the file stays failed
     bool reserving;    // writing a regular file: space is set aside ahead
     int64_t stored;    // writing: bytes handed to the system so far
@@ -267,7 +266,6 @@ SysFile* sys_output_begin(const char* name, uint32_t offset)
         return nullptr;
     }
     output_file->output = true;
-    output_file->placed = true;
     output_file->stored = offset;
     placed_unfinished = true;
     return output_file;
