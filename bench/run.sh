@@ -6,6 +6,7 @@
 #
 #   bench/run.sh [--size=MB] [--frames=N] [--repeat=N] [--smoke] [--dd-bs=SIZE]
 #                [--build=DIR] [--tammix=PATH] [--mkdisc=PATH] [--work=DIR] [--memory-target=MB]
+#                [--before=PATH]
 #
 # It makes a mixed-mode CUE/BIN (audio track, MODE1/2352 data track holding
 # one stereo movie, audio track) with tammix-mkdisc and converts the movie
@@ -24,7 +25,8 @@
 # for the large movie and for 32,766 frames of small chunks. MB = 2^20
 # bytes. Targets: ratio <= 1.10 over at least 9 pairs, peak memory <= 16
 # MB; the script exits 1 when one is missed. --smoke makes a small movie, runs each once and
-# checks everything but the times.
+# checks everything but the times. --before=PATH times another tammix (an
+# earlier build) in the same rounds, and reports its medians beside them.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,6 +39,7 @@ TAMMIX=
 MKDISC=
 WORK_PARENT=${TMPDIR:-/tmp}
 DD_BS=1M
+BEFORE=
 
 RATIO_TARGET=1.10
 RSS_TARGET_MB=16
@@ -57,6 +60,7 @@ for arg in "$@"; do
     --tammix=*) TAMMIX=${arg#*=} ;;
     --mkdisc=*) MKDISC=${arg#*=} ;;
     --work=*) WORK_PARENT=${arg#*=} ;;
+    --before=*) BEFORE=${arg#*=}; [ -x "$BEFORE" ] || die "--before needs a program, not '$BEFORE'" ;;
     --memory-target=*) RSS_TARGET_MB=${arg#*=}; whole_number --memory-target "$RSS_TARGET_MB" ;;
     --help)
       show_help "$0"
@@ -145,8 +149,8 @@ timed() {
 
 # One conversion of disc NAME; checks what it printed and wrote.
 run_tammix() {
-  local name=$1 frames=$2 expected
-  timed "$TAMMIX" --cdrom="$name.cue" OUT.MIX "$BLOCK" "$frames" 15 11
+  local name=$1 frames=$2 program=${3:-$TAMMIX} expected
+  timed "$program" --cdrom="$name.cue" OUT.MIX "$BLOCK" "$frames" 15 11
   grep -qx "Completed." run.out || { cat run.out >&2; die "tammix did not complete"; }
   [ ! -e DCT_DATA.TMP ] && [ ! -e ADPCMDAT.TMP ] || die "tammix left its temporary files"
   expected=$(expected_mix_bytes "$STREAM_BYTES" "$frames")
@@ -181,6 +185,7 @@ if [ "$SMOKE" = 0 ]; then
   cat big.bin >/dev/null
   run_tammix big "$FRAMES"
   run_baseline big
+  [ -z "$BEFORE" ] || run_tammix big "$FRAMES" "$BEFORE"
 fi
 
 : >ratios.txt
@@ -188,12 +193,24 @@ fi
 : >base_wall.txt
 : >cpu.txt
 : >base_cpu.txt
+: >before_ratios.txt
+: >before_wall.txt
+: >before_cpu.txt
 big_rss=0
-printf '%-4s %10s %12s %7s\n' run "tammix s" "baseline s" ratio
+printf '%-4s %10s %12s %7s' run "tammix s" "baseline s" ratio
+[ -z "$BEFORE" ] || printf ' %10s %7s' "before s" ratio
+echo
 for i in $(seq 1 "$REPEAT"); do
   # Alternating which goes first evens out any drift of the machine.
   order="tammix baseline"
   (( i % 2 )) || order="baseline tammix"
+  if [ -n "$BEFORE" ]; then
+    case $((i % 3)) in
+      1) order="tammix baseline before" ;;
+      2) order="baseline before tammix" ;;
+      0) order="before tammix baseline" ;;
+    esac
+  fi
   for which in $order; do
     settle
     if [ "$which" = tammix ]; then
@@ -202,6 +219,11 @@ for i in $(seq 1 "$REPEAT"); do
       echo "$WALL" >>tammix_wall.txt
       echo "$CPU" >>cpu.txt
       if (( RSS_KB > big_rss )); then big_rss=$RSS_KB; fi
+    elif [ "$which" = before ]; then
+      run_tammix big "$FRAMES" "$BEFORE"
+      e_wall=$WALL
+      echo "$WALL" >>before_wall.txt
+      echo "$CPU" >>before_cpu.txt
     else
       run_baseline big
       b_wall=$WALL
@@ -211,7 +233,13 @@ for i in $(seq 1 "$REPEAT"); do
   done
   ratio=$(awk -v t="$t_wall" -v b="$b_wall" 'BEGIN { printf "%.3f", t / b }')
   echo "$ratio" >>ratios.txt
-  printf '%-4s %10s %12s %7s\n' "$i" "$t_wall" "$b_wall" "$ratio"
+  printf '%-4s %10s %12s %7s' "$i" "$t_wall" "$b_wall" "$ratio"
+  if [ -n "$BEFORE" ]; then
+    before_ratio=$(awk -v t="$e_wall" -v b="$b_wall" 'BEGIN { printf "%.3f", t / b }')
+    echo "$before_ratio" >>before_ratios.txt
+    printf ' %10s %7s' "$e_wall" "$before_ratio"
+  fi
+  echo
 done
 rm -f big.bin big.cue
 
@@ -226,6 +254,10 @@ echo
 echo "median time: tammix $(median <tammix_wall.txt) s, baseline $(median <base_wall.txt) s (dd bs=$DD_BS)"
 echo "median ratio tammix / baseline: $median_ratio (target <= $RATIO_TARGET)"
 echo "CPU time per MB of stream: tammix $(per_mb cpu.txt) ms, baseline $(per_mb base_cpu.txt) ms"
+if [ -n "$BEFORE" ]; then
+  echo "before ($BEFORE): median time $(median <before_wall.txt) s, median ratio $(median <before_ratios.txt)," \
+    "CPU time per MB $(per_mb before_cpu.txt) ms"
+fi
 echo "peak resident memory: $(mb $((big_rss * 1024))) MB for the $(mb "$big_stream") MB movie," \
   "$(mb $((small_rss * 1024))) MB for $SMALL_FRAMES frames of small chunks (target <= $RSS_TARGET_MB MB)"
 echo "targets:"

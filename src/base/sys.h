@@ -30,8 +30,25 @@ SysFile* sys_work_file_create(const char* name);
 // on failure, and, like sys_work_file_create, for anything but a plain
 // file of that one name.
 SysFile* sys_work_file_open(const char* name);
+// The output file, created now, for a run that writes its data area while
+// it reads the stream, from byte offset on, and the header area before it
+// last: only where the platform writes files out of order and takes no
+// working files for them (on the host, a name that is new), so that each
+// byte is written once. nullptr otherwise, with nothing made and nothing
+// said: the run keeps its working files and creates the output later with
+// sys_file_create, which says what holds.
+SysFile* sys_output_begin(const char* name, uint32_t offset);
+// Deletes a working file that an earlier run left, where it is a plain
+// file of that one name; nothing there, or anything else, is left as it
+// is, and nothing is said. For a run that took no working files of its own.
+void sys_work_file_discard(const char* name);
 // Writes all n bytes or returns false.
 bool sys_file_write(SysFile* file, const void* data, size_t n);
+// The next n bytes of a file being written (n at most 65,535), counted as
+// written, for the caller to fill before the file's next call; nullptr
+// when they cannot be stored. A platform whose run never calls
+// sys_output_begin with success need not give any.
+uint8_t* sys_file_room(SysFile* file, size_t n);
 // Reads up to n bytes; returns how many were read (fewer only at the end of
 // the file or on a failure).
 size_t sys_file_read(SysFile* file, void* data, size_t n);
@@ -42,7 +59,8 @@ size_t sys_file_read(SysFile* file, void* data, size_t n);
 // work buffer.
 enum SysCopyResult { SYS_COPY_DONE = 0, SYS_COPY_READ_FAILED = 1, SYS_COPY_WRITE_FAILED = 2 };
 SysCopyResult sys_file_copy(SysFile* from, SysFile* to, size_t n);
-// Moves a file opened for reading to byte offset from its start.
+// Moves a file opened for reading to byte offset from its start; a file
+// being written is stored up to here and then written on from offset.
 bool sys_file_seek(SysFile* file, uint32_t offset);
 // Flushes and closes; false if anything written could not be stored.
 bool sys_file_close(SysFile* file);

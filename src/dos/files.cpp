@@ -106,6 +106,20 @@ SysFile* sys_work_file_open(const char* name)
     return take_slot(handle, false);
 }
 
+// DOS keeps the working files: the MIX file is written from front to
+// back once the stream is read, as the original tool writes it.
+SysFile* sys_output_begin(const char*, uint32_t)
+{
+    return nullptr;
+}
+
+uint8_t* sys_file_room(SysFile*, size_t)
+{
+    return nullptr;
+}
+
+void sys_work_file_discard(const char*) {}
+
 bool sys_file_write(SysFile* file, const void* data, size_t n)
 {
     const uint8_t* bytes = static_cast<const uint8_t*>(data);

@@ -5,6 +5,7 @@
 // counter with the start of the video chunks that could begin a movie.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <vector>

@@ -19,6 +19,17 @@ MixLayout mix_layout_for(uint32_t total_frames, uint32_t total_data)
     return layout;
 }
 
+uint32_t mix_header_area_for(uint32_t total_frames)
+{
+    // Any data size of a whole number of blocks, and one that is not.
+    MixLayout without_pad = mix_layout_for(total_frames, 0);
+    MixLayout with_pad = mix_layout_for(total_frames, 1);
+    if (without_pad.header_blocks != with_pad.header_blocks) {
+        return 0;
+    }
+    return with_pad.header_blocks * MIX_BLOCK_SIZE;
+}
+
 void mix_build_header(uint8_t* header, const char* filename, uint8_t rainbow_blocks, uint8_t fps, uint8_t sound_mode,
                       const MixLayout* layout)
 {

@@ -13,6 +13,12 @@
 // whose pieces add up to total_data bytes.
 MixLayout mix_layout_for(uint32_t total_frames, uint32_t total_data);
 
+// The bytes of the header area (header, index and their padding) of a
+// file of total_frames frames, when the frame count alone fixes them; 0
+// when it depends on whether the data area needs padding (the MIX_PAD
+// entry then takes the index into one more block).
+uint32_t mix_header_area_for(uint32_t total_frames);
+
 // The 52 header bytes. Only the first 32 bytes of a longer name are kept.
 void mix_build_header(uint8_t* header, const char* filename, uint8_t rainbow_blocks, uint8_t fps, uint8_t sound_mode,
                       const MixLayout* layout);

@@ -183,6 +183,13 @@ void write_mix_file(const MixMovie* movie, SysFile* mix, SysFile* video, SysFile
 {
     bool stereo = sound_mode_is_stereo(movie->sound_mode);
     MixLayout layout = mix_plan(movie->total_frames, stereo);
+    bool placed = video == nullptr;
+    if (placed) {
+        write_zeros(mix, layout.data_pad);
+        if (!sys_file_seek(mix, 0)) {
+            fail_run("Write error.");
+        }
+    }
 
     uint8_t header[MIX_HEADER_SIZE];
     mix_build_header(header, movie->filename, movie->rainbow_blocks, movie->fps, movie->sound_mode, &layout);
@@ -191,6 +198,8 @@ void write_mix_file(const MixMovie* movie, SysFile* mix, SysFile* video, SysFile
 
     write_index(mix, movie->total_frames, stereo, &layout);
     write_zeros(mix, layout.header_pad);
-    write_data(mix, video, audio, movie->total_frames, stereo);
-    write_zeros(mix, layout.data_pad);
+    if (!placed) {
+        write_data(mix, video, audio, movie->total_frames, stereo);
+        write_zeros(mix, layout.data_pad);
+    }
 }

@@ -34,7 +34,10 @@ void split_stereo_in_place(uint8_t* chunk, uint32_t a, uint8_t* first_half);
 
 // Writes the whole MIX file to mix (created, empty) from the size tables
 // and the two temporary files (open for reading at their first byte),
-// printing "MIX file making..." after the header. Closes nothing: the MIX
-// file is complete once its caller has closed it without a failure. Any
-// failure ends the run.
+// printing "MIX file making..." after the header. With video and audio
+// nullptr, the pieces are in place already, from the end of the header
+// area (mix_header_area_for) to where mix stands: the padding goes after
+// them, then the header area before them. Closes nothing: the MIX file is
+// complete once its caller has closed it without a failure. Any failure
+// ends the run.
 void write_mix_file(const MixMovie* movie, SysFile* mix, SysFile* video, SysFile* audio);

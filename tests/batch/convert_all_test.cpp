@@ -146,10 +146,11 @@ TEST(ConvertAll, AMovieWhoseSectorsCannotBeReadFailsAlone)
 
     EXPECT_TRUE(read_file(folder / "movie1.copy") == read_file(disc.ref + "/MOVIE1.MIX"));
     expect_same_file(disc, "MOVIE2.MIX");
-    // The failed run was the last: its working files are left, as any
-    // failed run leaves them.
-    EXPECT_EQ(list_folder(disc.batch), (std::vector<std::string>{"ADPCMDAT.TMP", "DCT_DATA.TMP", "MOVIE1.MIX",
-                                                                 "MOVIE2.MIX", "SHA1SUMS", "tammix-record.json"}));
+    // The failed run was the last. Its MIX file was new, so it took the
+    // chunks read in place of the working files, and it is deleted
+    // unfinished: nothing of the run is left.
+    EXPECT_EQ(list_folder(disc.batch),
+              (std::vector<std::string>{"MOVIE1.MIX", "MOVIE2.MIX", "SHA1SUMS", "tammix-record.json"}));
 }
 
 // The middle movie cannot be written (its name is a folder); the run after

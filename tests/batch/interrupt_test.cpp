@@ -18,26 +18,25 @@
 
 namespace {
 
-enum Moment { EXTRACTING, WRITING };
-
+// Each movie's MIX file is new, so its conversion takes the chunks
+// straight into it, from its first piece on, in place of working files.
 struct InterruptCase {
     int signal;
     const char* name;
-    Moment moment;
     bool to_group;  // to every process of the group, as a terminal's ^C; else to the batch alone
 };
 
 const InterruptCase CASES[] = {
-    {SIGINT, "SIGINT", EXTRACTING, false},
-    {SIGTERM, "SIGTERM", WRITING, false},
-    {SIGHUP, "SIGHUP", WRITING, false},
-    {SIGINT, "SIGINT", WRITING, true},
+    {SIGINT, "SIGINT", false},
+    {SIGTERM, "SIGTERM", false},
+    {SIGHUP, "SIGHUP", false},
+    {SIGINT, "SIGINT", true},
 };
 
 // What an interrupted conversion's line names.
-std::string deleted_files(Moment moment, const std::string& mix)
+std::string deleted_files(const std::string& mix)
 {
-    return moment == EXTRACTING ? "DCT_DATA.TMP, ADPCMDAT.TMP" : "DCT_DATA.TMP, ADPCMDAT.TMP, " + mix + " (unfinished)";
+    return mix + " (unfinished)";
 }
 
 TEST(ConvertAllInterrupted, EndsItsConversionAndLeavesNothingRunning)
@@ -54,22 +53,15 @@ TEST(ConvertAllInterrupted, EndsItsConversionAndLeavesNothingRunning)
     const std::string first_done = movie_line(1, rows[0], "Completed.") + "\n";
 
     for (const InterruptCase& c : CASES) {
-        SCOPED_TRACE(std::string(c.name) + (c.moment == EXTRACTING ? " while extracting" : " while writing") +
-                     (c.to_group ? ", to the group" : ""));
-        // Extracting: past the working files' first piece of movie 2 (all of
-        // movie 1's is less); writing: after the first piece of MOVIE2.MIX.
+        SCOPED_TRACE(std::string(c.name) + (c.to_group ? ", to the group" : ""));
+        // After the first piece of MOVIE2.MIX.
         std::vector<std::string> argv = {TAMMIX_BIN, "--cdrom=../" + disc.image, "--convert-all"};
-        argv = c.moment == EXTRACTING ? stopping_at_write("DCT_DATA.TMP", 300000, argv)
-                                      : stopping_at_write("MOVIE2.MIX", 0, argv);
+        argv = stopping_at_write("MOVIE2.MIX", 0, argv);
         StartedProcess batch = start_process(argv, disc.batch, logs / "batch.out", logs / "batch.err");
         bool stopped = wait_until_one_stopped(batch.pid);
         EXPECT_EQ(read_text(logs / "batch.out"), scan.out + "\n" + first_done) << "movie 2 is not the one begun";
-        if (c.moment == EXTRACTING) {
-            EXPECT_LT(file_size(movie2), 0);
-        } else {
-            EXPECT_GT(file_size(movie2), 0);
-            EXPECT_LT(file_size(movie2), whole);
-        }
+        EXPECT_GT(file_size(movie2), 0);
+        EXPECT_LE(file_size(movie2), whole);
         kill(c.to_group ? -batch.pid : batch.pid, c.signal);
         EXPECT_TRUE(wait_until_pending(batch.pid, c.signal)) << "the signal did not reach the conversion";
         continue_group(batch.pid);
@@ -85,7 +77,7 @@ TEST(ConvertAllInterrupted, EndsItsConversionAndLeavesNothingRunning)
                                             strsignal(c.signal) + ")") +
                              "\n");
         const std::string name = c.name;
-        EXPECT_EQ(r.err, "tammix: interrupted by " + name + "; deleted " + deleted_files(c.moment, "MOVIE2.MIX") +
+        EXPECT_EQ(r.err, "tammix: interrupted by " + name + "; deleted " + deleted_files("MOVIE2.MIX") +
                              "\ntammix: --convert-all interrupted by " + name +
                              " during movie 2 of 3; no later one was begun\n");
         EXPECT_EQ(list_folder(disc.batch), std::vector<std::string>{"MOVIE1.MIX"});
@@ -129,7 +121,7 @@ TEST(ConvertAllInterrupted, ABatchKilledOutrightStillEndsItsConversion)
     close(go);
     EXPECT_EQ(processes_in_folder(disc.batch), std::vector<pid_t>{});
     EXPECT_EQ(read_text(logs / "batch.err"),
-              "tammix: interrupted by SIGTERM; deleted " + deleted_files(WRITING, "MOVIE2.MIX") + "\n");
+              "tammix: interrupted by SIGTERM; deleted " + deleted_files("MOVIE2.MIX") + "\n");
     EXPECT_EQ(list_folder(disc.batch), std::vector<std::string>{"MOVIE1.MIX"});
 }
 

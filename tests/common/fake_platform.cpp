@@ -15,6 +15,7 @@ struct SysFile {
     std::string name;
     bool writing;
     size_t read_offset;
+    size_t write_offset;
 };
 
 // Every SysFile not yet closed: a run that ends through sys_exit leaves its
@@ -66,7 +67,7 @@ static SysFile* open_fake(const char* name, bool writing)
         return nullptr;
     }
     fake.open_names.push_back(name);
-    open_objects.push_back(new SysFile{name, writing, 0});
+    open_objects.push_back(new SysFile{name, writing, 0, 0});
     return open_objects.back();
 }
 
@@ -85,19 +86,59 @@ SysFile* sys_work_file_open(const char* name)
     return open_fake(name, false);
 }
 
+SysFile* sys_output_begin(const char* name, uint32_t offset)
+{
+    if (!fake.place_output || fake.files.count(name) != 0) {
+        return nullptr;
+    }
+    SysFile* file = open_fake(name, true);
+    // What the header area must overwrite, every byte of it.
+    fake.files[name].bytes.assign(offset, 0xEE);
+    file->write_offset = offset;
+    fake.placed_offsets.push_back(offset);
+    return file;
+}
+
+// n bytes at the file's write offset, which moves past them.
+static uint8_t* store_at(SysFile* file, size_t n)
+{
+    std::vector<uint8_t>& bytes = fake.files[file->name].bytes;
+    if (bytes.size() < file->write_offset + n) {
+        bytes.resize(file->write_offset + n);
+    }
+    uint8_t* at = bytes.data() + file->write_offset;
+    file->write_offset += n;
+    return at;
+}
+
+void sys_work_file_discard(const char* name)
+{
+    fake.files.erase(name);
+}
+
 bool sys_file_write(SysFile* file, const void* data, size_t n)
 {
     FakeFile& target = fake.files[file->name];
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     if (fake.writes++ == fake.fail_write_at) {
         if (fake.short_write) {
-            target.bytes.insert(target.bytes.end(), bytes, bytes + n / 2);
+            memcpy(store_at(file, n / 2), bytes, n / 2);
         }
         return false;
     }
-    target.bytes.insert(target.bytes.end(), bytes, bytes + n);
+    memcpy(store_at(file, n), bytes, n);
     target.write_sizes.push_back(n);
     return true;
+}
+
+uint8_t* sys_file_room(SysFile* file, size_t n)
+{
+    // A failure here counts as a write's.
+    if (fake.writes++ == fake.fail_write_at) {
+        return nullptr;
+    }
+    fake.files[file->name].write_sizes.push_back(n);
+    return store_at(file, n);
 }
 
 size_t sys_file_read(SysFile* file, void* data, size_t n)
@@ -124,6 +165,7 @@ SysCopyResult sys_file_copy(SysFile* from, SysFile* to, size_t n)
 bool sys_file_seek(SysFile* file, uint32_t offset)
 {
     file->read_offset = offset;
+    file->write_offset = offset;
     return true;
 }
 

@@ -46,6 +46,10 @@ struct FakePlatform {
     bool fail_tables = false;
     std::string short_read_name;     // reads of this file stop short
     std::vector<std::string> notes;  // the notes for the user, each as "pace ..." or "no video ..."
+    // sys_output_begin creates a new output, for the data to be placed in
+    // it while the stream is read; every offset it was asked for, in order.
+    bool place_output = false;
+    std::vector<uint32_t> placed_offsets;
     FakeDisc disc;
 };
 

@@ -148,7 +148,18 @@ std::vector<std::string> file_names()
     return names;
 }
 
-std::string check_fault_free(const ConvertCase& c, const Account& a, int status)
+// The run placed the chunks straight into the output, as the platform
+// offered (sys_output_begin) for a frame count that alone fixes the
+// header area: 56 + 12 N bytes of header and index without the padding's
+// entry, 4 more with it, the same number of blocks unless the first fills
+// whole blocks.
+bool placed_run(const ConvertCase& c, bool place_output)
+{
+    return place_output && c.total_frames <= MOST_FRAMES &&
+           (56 + 12 * static_cast<uint32_t>(c.total_frames)) % 2048 != 0;
+}
+
+std::string check_fault_free(const ConvertCase& c, const Account& a, int status, bool placed)
 {
     if (fake.out != a.out) {
         return "output\n--- got\n" + fake.out + "--- wanted\n" + a.out;
@@ -165,6 +176,11 @@ std::string check_fault_free(const ConvertCase& c, const Account& a, int status)
         }
     }
     std::vector<std::string> temps = {"ADPCMDAT.TMP", "DCT_DATA.TMP"};
+    if (placed && (a.ending == READ_ERROR || a.ending == NO_FPS)) {
+        // No temporary files: the chunks read are in the output, which
+        // the platform deletes as unfinished.
+        return file_names() == std::vector<std::string>{c.name} ? "" : "a placed run left other files than its output";
+    }
     switch (a.ending) {
     case REFUSED:
     case FIRST_READ_FAILS: return fake.files.empty() ? "" : "files left before the extraction";
@@ -210,8 +226,11 @@ std::string check_fault_free(const ConvertCase& c, const Account& a, int status)
 // run would come to it.
 enum OtherFault { CLOSE_VIDEO, CLOSE_AUDIO, CLOSE_MIX, SHORT_VIDEO, SHORT_AUDIO };
 
-bool other_fault_met(OtherFault f, const Account& a)
+bool other_fault_met(OtherFault f, const Account& a, bool placed)
 {
+    if (placed && f != CLOSE_MIX) {
+        return false;  // no temporary files
+    }
     bool extracted = a.ending == NO_FPS || a.ending == COMPLETED;
     switch (f) {
     case CLOSE_VIDEO:
@@ -228,7 +247,7 @@ bool other_fault_met(OtherFault f, const Account& a)
 // A run that met a fault: it stops there with line, status 1, and every file
 // holds a beginning of what a fault-free run puts in it.
 std::string check_stopped(const ConvertCase& c, const Account& a, int status, const std::string& line,
-                          bool mix_may_be_whole)
+                          bool mix_may_be_whole, bool placed)
 {
     if (status != 1) {
         return "exit status " + std::to_string(status) + " after a fault";
@@ -247,11 +266,13 @@ std::string check_stopped(const ConvertCase& c, const Account& a, int status, co
     }
     for (const auto& f : fake.files) {
         const std::vector<uint8_t>& bytes = f.second.bytes;
-        bool sound = f.first == "DCT_DATA.TMP"   ? starts_with(a.video_temp, bytes)
-                     : f.first == "ADPCMDAT.TMP" ? starts_with(a.audio_temp, bytes)
-                     : f.first == c.name
-                         ? starts_with(mix, bytes) && (mix_may_be_whole || bytes.size() < mix.size() || mix.empty())
-                         : false;
+        bool sound =
+            f.first == "DCT_DATA.TMP"   ? starts_with(a.video_temp, bytes)
+            : f.first == "ADPCMDAT.TMP" ? starts_with(a.audio_temp, bytes)
+            : f.first == c.name
+                // Placed, it is written out of order, and the platform deletes it.
+                ? placed || (starts_with(mix, bytes) && (mix_may_be_whole || bytes.size() < mix.size() || mix.empty()))
+                : false;
         if (!sound) {
             return "after a fault, " + f.first + " holds bytes that do not belong there";
         }
@@ -259,14 +280,15 @@ std::string check_stopped(const ConvertCase& c, const Account& a, int status, co
     return "";
 }
 
-}  // namespace
-
-std::string check_conversion(const ConvertCase& c)
+std::string check_one_way(const ConvertCase& c, bool place_output)
 {
     std::vector<uint8_t> disc = case_disc(c);
     Account a = account_for(c, disc);
+    // The output is begun once the stream is open.
+    bool placed = placed_run(c, place_output) && a.ending != REFUSED && a.ending != FIRST_READ_FAILS;
 
     fake_reset();
+    fake.place_output = place_output;
     fake_disc_lay(BLOCK, disc);
     OtherFault other = static_cast<OtherFault>(c.fault_at % 5);
     // An empty name as the one file whose close fails would mean every file.
@@ -298,27 +320,44 @@ std::string check_conversion(const ConvertCase& c)
         if (fake.writes != c.fault_at + 1) {
             return "writes went on after the failed one";
         }
-        return check_stopped(c, a, status, "Write error.\n", false);
+        return check_stopped(c, a, status, "Write error.\n", false, placed);
     }
-    if (arranged_other && other_fault_met(other, a)) {
+    if (arranged_other && other_fault_met(other, a, placed)) {
         switch (other) {
         case CLOSE_VIDEO:
         case CLOSE_AUDIO:
             if (fake.out != a.out_after_extraction_begins + "Write error.\n") {
                 return "a failed close of a temporary file\n" + fake.out;
             }
-            return check_stopped(c, a, status, "Write error.\n", false);
+            return check_stopped(c, a, status, "Write error.\n", false, placed);
         case CLOSE_MIX:
             if (fake.out != a.out.substr(0, a.out.size() - 11) + "Write error.\n") {
                 return "a failed close of the MIX file\n" + fake.out;
             }
-            return check_stopped(c, a, status, "Write error.\n", true);
+            return check_stopped(c, a, status, "Write error.\n", true, placed);
         case SHORT_VIDEO:
         case SHORT_AUDIO:
             // The pieces still to come may all be empty (a stereo chunk of
             // one byte), so the MIX file may be whole when the read fails.
-            return check_stopped(c, a, status, "Temporary file read error.\n", true);
+            return check_stopped(c, a, status, "Temporary file read error.\n", true, placed);
         }
     }
-    return check_fault_free(c, a, status);
+    if (fake.placed_offsets.size() != (placed ? 1u : 0u)) {
+        return placed ? "the chunks were not placed in the output" : "the chunks were placed where they could not be";
+    }
+    return check_fault_free(c, a, status, placed);
+}
+
+}  // namespace
+
+// Each case twice: with the temporary files, and where the platform offers
+// to place the chunks in the output.
+std::string check_conversion(const ConvertCase& c)
+{
+    std::string wrong = check_one_way(c, false);
+    if (!wrong.empty()) {
+        return wrong;
+    }
+    wrong = check_one_way(c, true);
+    return wrong.empty() ? "" : "placed in the output: " + wrong;
 }

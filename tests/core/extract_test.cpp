@@ -12,13 +12,13 @@ struct Extracted {
     ExtractedFiles files{};
 };
 
-Extracted extract(int32_t total_frames)
+Extracted extract(int32_t total_frames, SysFile* placed = nullptr, uint32_t offset = 0, bool stereo = false)
 {
     Extracted result;
     SectorStream s;
     try {
         stream_open(&s, &fake_cd_service, 20);
-        result.files = extract_frames(&s, total_frames);
+        result.files = extract_frames(&s, total_frames, placed, offset, stereo);
     } catch (const ExitCalled& e) {
         result.status = e.status;
     }
@@ -45,6 +45,54 @@ TEST(ExtractFrames, SplitsRecordsAcrossSectorsIntoTablesAndFiles)
     EXPECT_EQ(fake.files["DCT_DATA.TMP"].bytes, joined(frames, true));
     EXPECT_EQ(fake.files["ADPCMDAT.TMP"].bytes, joined(frames, false));
     EXPECT_EQ(fake.open_names, std::vector<std::string>({"DCT_DATA.TMP", "ADPCMDAT.TMP"}));
+}
+
+TEST(ExtractFrames, CountsTheFirstChunksSegmentsOverAllItsBytes)
+{
+    // A first chunk larger than the work buffer, into the temporary files
+    // or into its place in the output.
+    std::vector<Frame> frames = make_frames({{60000, 0}, {100, 8}}, 2);
+    for (bool placed : {false, true}) {
+        SCOPED_TRACE(placed ? "placed" : "temporary files");
+        fake_reset();
+        fake.place_output = placed;
+        fake_disc_lay(20, make_stream(frames));
+        Extracted r = extract(2, placed ? sys_output_begin("OUT.MIX", 2048) : nullptr, 2048);
+        ASSERT_EQ(r.status, -1) << fake.out;
+        EXPECT_EQ(r.files.rainbow_blocks, count_segments(frames[0].video));
+        EXPECT_EQ(r.files.video == nullptr, placed);
+    }
+}
+
+TEST(ExtractFrames, PlacesEachFramesPiecesAsTheMixFileHoldsThem)
+{
+    // Stereo chunks split into their channels, also one larger than the
+    // work buffer and ones whose size is no multiple of 4; mono as it is.
+    std::vector<std::pair<int, int>> sizes = {{10, 8}, {0, 65535}, {3, 0}, {2050, 6}, {1, 1}, {7, 3}, {5, 21846}};
+    std::vector<Frame> frames = make_frames(sizes, 4);
+    for (bool stereo : {false, true}) {
+        SCOPED_TRACE(stereo ? "stereo" : "mono");
+        fake_reset();
+        fake.place_output = true;
+        fake_disc_lay(20, make_stream(frames));
+        Extracted r = extract(static_cast<int32_t>(frames.size()), sys_output_begin("OUT.MIX", 4096), 4096, stereo);
+        ASSERT_EQ(r.status, -1) << fake.out;
+        // The model's MIX file holds the same pieces behind its one block
+        // of header area, and its padding after them.
+        std::vector<uint8_t> mix = expected_mix(frames, "OUT.MIX", 1, 15, stereo ? 11 : 3);
+        size_t data = 0;
+        for (const Frame& f : frames) {
+            data += f.video.size() + (stereo ? f.audio.size() / 2 * 2 : f.audio.size());
+        }
+        std::vector<uint8_t> want(4096, 0xEE);
+        want.insert(want.end(), mix.begin() + 2048, mix.begin() + 2048 + static_cast<long>(data));
+        const std::vector<uint8_t>& got = fake.files["OUT.MIX"].bytes;
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_EQ(std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin(),
+                  static_cast<long>(got.size()));
+        EXPECT_EQ(fake.files.count("DCT_DATA.TMP"), 0u);
+        EXPECT_EQ(fake.open_names, std::vector<std::string>({"OUT.MIX"}));
+    }
 }
 
 TEST(ExtractFrames, HeaderBytesAndTheLastReadableSector)

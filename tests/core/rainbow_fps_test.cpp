@@ -85,26 +85,6 @@ TEST(RainbowCount, PiecesGiveTheSameCountAsTheWholeChunk)
     }
 }
 
-TEST(RainbowCount, ReadsTheFileBackAndRewindsIt)
-{
-    // A first chunk larger than the work buffer is counted over all its bytes.
-    std::vector<Frame> frames = make_frames({{60000, 0}}, 2);
-    fake_reset();
-    fake.files["DCT_DATA.TMP"].bytes = frames[0].video;
-    SysFile* f = sys_work_file_open("DCT_DATA.TMP");
-    uint8_t want = count_segments(frames[0].video);
-    EXPECT_EQ(count_rainbow_blocks(f, 60000), want);
-    EXPECT_EQ(fake.out, "RAINBOW block number=" + std::to_string(want) + "\n");
-    uint8_t first;
-    EXPECT_EQ(sys_file_read(f, &first, 1), 1u);
-    EXPECT_EQ(first, frames[0].video[0]);
-
-    fake.short_read_name = "DCT_DATA.TMP";
-    fake.out.clear();
-    EXPECT_THROW(count_rainbow_blocks(f, 60000), ExitCalled);
-    EXPECT_EQ(fake.out, "Temporary file read error.\n");
-}
-
 TEST(EstimateFps, TableAndEveryAudioSize)
 {
     struct {

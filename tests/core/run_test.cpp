@@ -59,6 +59,34 @@ TEST(Run, SuccessfulRunsPrintTheirLinesAndLeaveOnlyTheMix)
     }
 }
 
+// Where the platform offers to begin the output first, the chunks go into
+// it unless the frame count leaves the header area's size to the data:
+// 166 frames give 56 + 12 x 166 = 2,048 bytes of header and index without
+// the data's padding entry, a second block with it.
+TEST(Run, PlacedOnlyWhereTheFrameCountFixesTheHeaderArea)
+{
+    for (int frames : {165, 166, 167, 678}) {
+        SCOPED_TRACE(std::to_string(frames) + " frames");
+        for (int data_pad : {1, 0}) {
+            // Sizes that leave the data a whole number of blocks, or not.
+            std::vector<std::pair<int, int>> sizes(static_cast<size_t>(frames), {100, 28});
+            if (data_pad == 0) {
+                sizes[0].first += 2048 - (128 * frames) % 2048;
+            }
+            std::vector<Frame> movie = make_frames(sizes, 3);
+            lay_movie(movie);
+            fake.place_output = true;
+            std::string count = std::to_string(frames);
+            EXPECT_EQ(run({"OUT.MIX", "460", count.c_str(), "15", "11"}), 0) << fake.out;
+            bool fixed = (56 + 12 * frames) % 2048 != 0;
+            EXPECT_EQ(fake.placed_offsets.size(), fixed ? 1u : 0u);
+            ASSERT_EQ(fake.files.size(), 1u);
+            EXPECT_TRUE(fake.files["OUT.MIX"].bytes ==
+                        expected_mix(movie, "OUT.MIX", count_segments(movie[0].video), 15, 11));
+        }
+    }
+}
+
 TEST(Run, FailuresAndWhatTheyLeave)
 {
     std::vector<Frame> frames = make_frames({{3000, 1052}, {2000, 0}}, 8);

@@ -380,8 +380,10 @@ protected:
         return start == std::string::npos ? text : text.substr(start + 1);
     }
 
-    // The DOS run of a case against the host's: lines, status, files left.
-    static void expect_as_host(const std::string& folder, const std::string& status, const char* last)
+    // The DOS run of a case against the host's: lines, status, files left
+    // (with same_files).
+    static void expect_as_host(const std::string& folder, const std::string& status, const char* last,
+                               bool same_files = true)
     {
         SCOPED_TRACE(folder);
         const Outcome& dos = session.dos[folder];
@@ -392,6 +394,9 @@ protected:
         EXPECT_EQ(dos.status, status);
         if (last != nullptr) {
             EXPECT_EQ(last_line(text), last);
+        }
+        if (!same_files) {
+            return;
         }
         std::vector<std::string> dos_names;
         std::vector<std::string> host_names;
@@ -438,7 +443,12 @@ TEST_F(Dosbox, ConversionsGiveTheHostsMixFile)
 TEST_F(Dosbox, FailuresAsOnTheHost)
 {
     expect_as_host("TOOMANY", "1", "Out of memory.");
-    expect_as_host("PASTEND", "1", "Read error.");
+    // The DOS program keeps the working files, with the chunks read; the
+    // host took them into its new MIX file, and deleted it unfinished.
+    expect_as_host("PASTEND", "1", "Read error.", false);
+    EXPECT_EQ(session.dos["PASTEND"].files.size(), 2u);
+    EXPECT_EQ(session.dos["PASTEND"].files.count("DCT_DATA.TMP"), 1u);
+    EXPECT_TRUE(session.host["PASTEND"].files.empty());
     // Phase 5: the temporary files stay, complete.
     expect_as_host("NODIR", "1", "File open error.");
     EXPECT_EQ(session.dos["NODIR"].files.size(), 2u);

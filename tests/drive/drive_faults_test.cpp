@@ -20,8 +20,8 @@ struct FaultCase {
     std::string faults;  // with B for the movie's first sector, C for a sector in it
     std::string line;    // the last line on standard output
     std::string reason;  // in the line on standard error
-    bool leaves_working_files;
-    int reads_of_c;  // how often sector C is asked for; -1: not counted
+    bool older_output;   // an older OUT.MIX there: the run keeps working files, and leaves them
+    int reads_of_c;      // how often sector C is asked for; -1: not counted
 };
 
 std::string with_sectors(std::string text, long first, long inner)
@@ -53,8 +53,12 @@ TEST(DriveFaults, EachGivesTheOriginalsLineAndLeavesWhatAnImageLeaves)
         {"the first sector unreadable", "bad-sector=B", "Read error.",
          "cannot read sector B of '/dev/cdrom': Input/output error in 4 tries", false, -1},
         {"a sector in the movie unreadable", "bad-sector=C", "Read error.",
+         "cannot read sector C of '/dev/cdrom': Input/output error in 4 tries", false, TRIES},
+        {"a sector in the movie unreadable, over an older MIX file", "bad-sector=C", "Read error.",
          "cannot read sector C of '/dev/cdrom': Input/output error in 4 tries", true, TRIES},
-        {"the disc changed", "changed-after=6", "Read error.", "the disc in the drive was changed", true, 1},
+        // The new MIX file held the chunks read, in place of the working
+        // files, and is deleted unfinished, as over a disc image.
+        {"the disc changed", "changed-after=6", "Read error.", "the disc in the drive was changed", false, 1},
     };
     TempFolder folder;
     const MadeMovie movie = make_disc(folder, "disc", {"--tail-audio=50", "--movie=frames=20"})[0];
@@ -68,14 +72,18 @@ TEST(DriveFaults, EachGivesTheOriginalsLineAndLeavesWhatAnImageLeaves)
         drive.log = folder / ("calls" + std::to_string(made));
         const std::string dir = folder / ("run" + std::to_string(made++));
         ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+        if (c.older_output) {
+            write_text(dir + "/OUT.MIX", "older");
+        }
         ProcessResult r = tammix_over_drive(drive, {"OUT.MIX", std::to_string(movie.block), "20"}, dir);
         EXPECT_EQ(r.status, 1) << r.out << r.err;
         EXPECT_EQ(last_line(r.out), c.line) << r.out;
         EXPECT_NE(r.err.find(with_sectors(c.reason, movie.block, inner)), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
         const std::vector<std::string> left = list_folder(dir);
-        if (c.leaves_working_files) {
-            EXPECT_EQ(left, (std::vector<std::string>{"ADPCMDAT.TMP", "DCT_DATA.TMP"}));
+        if (c.older_output) {
+            EXPECT_EQ(left, (std::vector<std::string>{"ADPCMDAT.TMP", "DCT_DATA.TMP", "OUT.MIX"}));
+            EXPECT_EQ(read_text(dir + "/OUT.MIX"), "older");
         } else {
             EXPECT_TRUE(left.empty()) << left.size() << " files left";
         }

@@ -87,6 +87,7 @@ TEST_F(Failures, LinesAndLeftoverFiles)
         std::string last;
         std::vector<std::string> files;
         bool complete_temps;
+        bool older_mix = false;  // OUT.MIX there before the run
     } cases[] = {
         {"no number",
          {"OUT.MIX", "12x", "x"},
@@ -100,11 +101,20 @@ TEST_F(Failures, LinesAndLeftoverFiles)
          false},
         {"start past the lead-out", {"OUT.MIX", "999999", frames}, "Read error.", {}, false},
         {"start in an audio track", {"OUT.MIX", "10", frames}, "Read error.", {}, false},
+        // A new MIX file holds the chunks read as they come, and is deleted
+        // unfinished; over an older one, the run keeps its working files,
+        // and they stay, with the older file untouched.
         {"stream past the data track",
          {"OUT.MIX", block, std::to_string(movie.frames + 600)},
          "Read error.",
-         TEMP_FILES,
+         {},
          false},
+        {"stream past the data track, over an older MIX file",
+         {"OUT.MIX", block, std::to_string(movie.frames + 600)},
+         "Read error.",
+         {"ADPCMDAT.TMP", "DCT_DATA.TMP", "OUT.MIX"},
+         false,
+         true},
         {"output in a missing folder", {"nofolder/OUT.MIX", block, frames}, "File open error.", TEMP_FILES, true},
         {"output is a folder", {".", block, frames}, "File open error.", TEMP_FILES, true},
         {"too many frames", {"OUT.MIX", block, "32767"}, "Out of memory.", TEMP_FILES, false},
@@ -118,8 +128,14 @@ TEST_F(Failures, LinesAndLeftoverFiles)
         for (const std::string& name : left()) {
             remove((folder / name).c_str());
         }
+        if (c.older_mix) {
+            write_text(folder / "OUT.MIX", "older");
+        }
         ProcessResult r = run(c.args);
         EXPECT_EQ(r.status, 1) << c.name;
+        if (c.older_mix) {
+            EXPECT_EQ(read_text(folder / "OUT.MIX"), "older") << c.name;
+        }
         EXPECT_EQ(last_line(r.out), c.last + "\n") << c.name << "\n" << r.out;
         EXPECT_EQ(left(), c.files) << c.name;
         if (c.complete_temps) {
@@ -141,10 +157,21 @@ TEST_F(Failures, PlantedLinkUnderATemporaryNameIsNotFollowed)
 {
     write_file(folder / "precious", {'k', 'e', 'e', 'p'});
     ASSERT_EQ(symlink("precious", (folder / "ADPCMDAT.TMP").c_str()), 0);
+    // Over an older MIX file the run needs its working files, and refuses
+    // the link; a new one takes the chunks itself, and the link is left
+    // alone.
+    write_text(folder / "OUT.MIX", "older");
     ProcessResult r = run({"OUT.MIX", std::to_string(movie.block), "3"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(last_line(r.out), "File open error.\n");
     EXPECT_EQ(read_file(folder / "precious"), std::vector<unsigned char>({'k', 'e', 'e', 'p'}));
+    ASSERT_EQ(remove((folder / "OUT.MIX").c_str()), 0);
+    r = run({"OUT.MIX", std::to_string(movie.block), "3"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(read_file(folder / "precious"), std::vector<unsigned char>({'k', 'e', 'e', 'p'}));
+    char target[16] = {};
+    EXPECT_EQ(readlink((folder / "ADPCMDAT.TMP").c_str(), target, sizeof target - 1), 8);
+    EXPECT_STREQ(target, "precious");
 }
 
 // Every file of every kind of image, given as the output, is refused right

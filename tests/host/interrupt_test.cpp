@@ -2,6 +2,8 @@
 // A run ended by SIGINT, SIGTERM or SIGHUP deletes what it made, as make
 // deletes an interrupted target: its working files, and the MIX file once
 // it has begun it, never an older file of that name it had not yet opened.
+// A new MIX file is begun before the extraction, and takes the chunks in
+// place of the working files.
 // It says so on standard error and dies of the signal itself, and the next
 // run in the folder completes. The run stops itself (the stop shim) at the
 // moment the case names, so that the signal lands there and nowhere else.
@@ -20,7 +22,9 @@ namespace {
 
 const std::vector<unsigned char> OLDER = {'o', 'l', 'd', 'e', 'r'};
 
-enum Moment { EXTRACTING, WRITING };
+// Over an older MIX file, extracting into the working files and writing
+// the MIX file from them; into a new one, extracting into it.
+enum Moment { EXTRACTING, WRITING, PLACING };
 
 struct InterruptCase {
     int signal;
@@ -31,7 +35,13 @@ struct InterruptCase {
 const InterruptCase CASES[] = {
     {SIGINT, "SIGINT", EXTRACTING}, {SIGTERM, "SIGTERM", EXTRACTING}, {SIGHUP, "SIGHUP", EXTRACTING},
     {SIGINT, "SIGINT", WRITING},    {SIGTERM, "SIGTERM", WRITING},    {SIGHUP, "SIGHUP", WRITING},
+    {SIGINT, "SIGINT", PLACING},    {SIGTERM, "SIGTERM", PLACING},    {SIGHUP, "SIGHUP", PLACING},
 };
+
+const char* moment_name(Moment moment)
+{
+    return moment == EXTRACTING ? " while extracting" : moment == WRITING ? " while writing" : " while placing";
+}
 
 TEST(Interrupts, ARunDeletesWhatItMadeAndDiesOfTheSignal)
 {
@@ -45,10 +55,10 @@ TEST(Interrupts, ARunDeletesWhatItMadeAndDiesOfTheSignal)
         expected_mix(movie.content, "OUT.MIX", count_segments(movie.content[0].video), 15, 3);
     const long long whole = static_cast<long long>(model.size());
     for (const InterruptCase& c : CASES) {
-        SCOPED_TRACE(std::string(c.name) + (c.moment == EXTRACTING ? " while extracting" : " while writing"));
+        SCOPED_TRACE(std::string(c.name) + moment_name(c.moment));
         // An older file of the name, which a run interrupted before it
         // opens its output must leave alone.
-        if (c.moment == EXTRACTING) {
+        if (c.moment != PLACING) {
             write_file(folder / "OUT.MIX", OLDER);
         }
         std::vector<std::string> argv = {TAMMIX_BIN};
@@ -62,8 +72,9 @@ TEST(Interrupts, ARunDeletesWhatItMadeAndDiesOfTheSignal)
         if (c.moment == EXTRACTING) {
             EXPECT_TRUE(read_file(folder / "OUT.MIX") == OLDER);
         } else {
+            // Placed, the first piece stored may be all of the data area.
             EXPECT_GT(file_size(folder / "OUT.MIX"), 0);
-            EXPECT_LT(file_size(folder / "OUT.MIX"), whole);
+            EXPECT_LE(file_size(folder / "OUT.MIX"), whole - (c.moment == WRITING ? 1 : 0));
         }
         kill(run.pid, c.signal);
         EXPECT_TRUE(wait_until_pending(run.pid, c.signal));
@@ -80,9 +91,11 @@ TEST(Interrupts, ARunDeletesWhatItMadeAndDiesOfTheSignal)
             EXPECT_TRUE(read_file(folder / "OUT.MIX") == OLDER);
             left.push_back("OUT.MIX");
             std::sort(left.begin(), left.end());
-        } else {
+        } else if (c.moment == WRITING) {
             EXPECT_EQ(r.err, "tammix: interrupted by " + std::string(c.name) +
                                  "; deleted DCT_DATA.TMP, ADPCMDAT.TMP, OUT.MIX (unfinished)\n");
+        } else {
+            EXPECT_EQ(r.err, "tammix: interrupted by " + std::string(c.name) + "; deleted OUT.MIX (unfinished)\n");
         }
         EXPECT_EQ(list_folder(folder.path()), left);
 

@@ -47,6 +47,7 @@ TEST(OutputReasons, TheFileAndTheSystemsAnswerOnStandardError)
         std::vector<std::string> launcher;  // else the fault launcher's options
         const char* line;                   // the run's last line
         std::string err;                    // a pattern of what standard error holds
+        bool older_output = false;          // an older MIX file there: the run takes its working files
     } cases[] = {
         {"a missing folder",
          "",
@@ -97,14 +98,24 @@ TEST(OutputReasons, TheFileAndTheSystemsAnswerOnStandardError)
          {"--fsize=" + std::to_string(chunks)},
          "Write error.",
          "tammix: cannot write 'OUT.MIX': " + std::string(strerror(EFBIG)) +
-             "\ntammix: deleted DCT_DATA.TMP, ADPCMDAT.TMP, OUT.MIX \\(unfinished\\)" + NOT_STORED},
+             "\ntammix: deleted DCT_DATA.TMP, ADPCMDAT.TMP, OUT.MIX \\(unfinished\\)" + NOT_STORED,
+         true},
         {"the file size limit, working files",
          "",
          "OUT.MIX",
          false,
          {"--fsize=100"},
          "Write error.",
-         "tammix: cannot write '(ADPCMDAT|DCT_DATA).TMP': " + std::string(strerror(EFBIG)) + "\n" + DELETED_TEMPS},
+         "tammix: cannot write '(ADPCMDAT|DCT_DATA).TMP': " + std::string(strerror(EFBIG)) + "\n" + DELETED_TEMPS,
+         true},
+        {"the file size limit, a new MIX file that takes the chunks",
+         "",
+         "OUT.MIX",
+         false,
+         {"--fsize=100"},
+         "Write error.",
+         "tammix: cannot write 'OUT.MIX': " + std::string(strerror(EFBIG)) +
+             "\ntammix: deleted OUT.MIX \\(unfinished\\)" + NOT_STORED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,6 +129,9 @@ TEST(OutputReasons, TheFileAndTheSystemsAnswerOnStandardError)
         }
         argv.push_back(TAMMIX_BIN);
         argv.insert(argv.end(), args.begin(), args.end());
+        if (c.older_output) {
+            write_text(cwd + "/" + c.output, "older");
+        }
         ProcessResult r = run_process(argv, cwd);
         if (r.err.rfind("setpriv:", 0) == 0) {
             std::cout << c.name << ": not run, the capabilities cannot be dropped here: " << r.err;

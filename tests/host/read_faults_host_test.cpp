@@ -2,8 +2,10 @@
 // Disc images cut short at each sector the run needs, in turn: at the
 // sector's first byte and in its middle. Each run ends with "Read error."
 // naming that sector on standard error, and leaves the temporary files
-// holding exactly the chunk bytes of the sectors before it. A movie that
-// ends at the last readable sector still converts.
+// holding exactly the chunk bytes of the sectors before it (over an older
+// MIX file, which stays as it was), or nothing (a new MIX file, which held
+// those bytes in their place). A movie that ends at the last readable
+// sector still converts.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -66,21 +68,35 @@ void cut_at_each_sector(const Image& disc, const Movie& m)
             }
             SCOPED_TRACE("sector " + std::to_string(s) + (into != 0 ? ", cut in its middle" : ", cut at its start"));
             ASSERT_EQ(truncate((folder / disc.file).c_str(), disc.sector_size * s + into), 0);
-            ProcessResult r = run_launched(folder, {}, args);
-            EXPECT_EQ(r.status, 1);
-            std::string lines = std::to_string(movie.block) + "\n";
-            lines += s == movie.block ? "" : "CD-ROM analyzing & extracting...\n";
-            EXPECT_EQ(after_disc_line(r.out), lines + "Read error.\n") << r.out;
-            EXPECT_NE(r.err.find("sector " + std::to_string(s) + " "), std::string::npos) << r.err;
-            if (s == movie.block) {
-                EXPECT_TRUE(files_besides(folder, image).empty());
-                continue;
+            for (bool older_output : {true, false}) {
+                SCOPED_TRACE(older_output ? "over an older MIX file" : "a new MIX file");
+                std::vector<std::string> before = image;
+                if (older_output) {
+                    write_text(folder / "OUT.MIX", "older");
+                    before.push_back("OUT.MIX");
+                }
+                ProcessResult r = run_launched(folder, {}, args);
+                EXPECT_EQ(r.status, 1);
+                std::string lines = std::to_string(movie.block) + "\n";
+                lines += s == movie.block ? "" : "CD-ROM analyzing & extracting...\n";
+                EXPECT_EQ(after_disc_line(r.out), lines + "Read error.\n") << r.out;
+                EXPECT_NE(r.err.find("sector " + std::to_string(s) + " "), std::string::npos) << r.err;
+                EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+                if (older_output) {
+                    EXPECT_EQ(read_text(folder / "OUT.MIX"), "older");
+                }
+                if (s == movie.block || !older_output) {
+                    EXPECT_TRUE(files_besides(folder, before).empty());
+                    remove_besides(folder, image);
+                    continue;
+                }
+                ASSERT_EQ(files_besides(folder, before), TEMP_FILES);
+                ChunkPrefix left =
+                    chunk_bytes_before(movie.content, static_cast<size_t>(s - movie.block) * SECTOR_BYTES);
+                EXPECT_TRUE(read_file(folder / "DCT_DATA.TMP") == left.video);
+                EXPECT_TRUE(read_file(folder / "ADPCMDAT.TMP") == left.audio);
+                remove_besides(folder, image);
             }
-            ASSERT_EQ(files_besides(folder, image), TEMP_FILES);
-            ChunkPrefix left = chunk_bytes_before(movie.content, static_cast<size_t>(s - movie.block) * SECTOR_BYTES);
-            EXPECT_TRUE(read_file(folder / "DCT_DATA.TMP") == left.video);
-            EXPECT_TRUE(read_file(folder / "ADPCMDAT.TMP") == left.audio);
-            remove_besides(folder, image);
         }
     }
 }

@@ -70,6 +70,9 @@ TEST(TemporaryFiles, WhatIsPlantedUnderTheirNamesIsRefused)
     for (const Plant& p : plants) {
         SCOPED_TRACE(std::string(p.name) + " as " + p.temp);
         write_file(folder / "precious", KEEP);
+        // Over an older MIX file, the run takes its working files (a new
+        // one would take the chunks itself, and leave the names alone).
+        write_file(folder / "OUT.MIX", KEEP);
         std::vector<std::string> image = list_folder(folder.path());
         ASSERT_TRUE(p.plant(folder / p.temp, folder));
         struct stat planted;
@@ -81,6 +84,7 @@ TEST(TemporaryFiles, WhatIsPlantedUnderTheirNamesIsRefused)
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_EQ(after_disc_line(r.out), std::to_string(movie.block) + "\nFile open error.\n");
         EXPECT_EQ(read_file(folder / "precious"), KEEP);
+        EXPECT_EQ(read_file(folder / "OUT.MIX"), KEEP);
         struct stat after;
         ASSERT_EQ(lstat((folder / p.temp).c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, planted.st_ino);
@@ -100,16 +104,28 @@ TEST(TemporaryFiles, WhatIsPlantedUnderTheirNamesIsRefused)
 
 TEST(TemporaryFiles, LeftoversOfAnEarlierRunAreEmptiedNotAppended)
 {
+    // A run that keeps its working files (its output is there already)
+    // empties them, and deletes them when it completes; one whose output
+    // is new takes the chunks itself, and deletes them when it completes.
     TempFolder folder;
     MadeMovie movie = make_disc(folder, "disc", {"--format=iso", "--movie=frames=3"})[0];
-    write_file(folder / "DCT_DATA.TMP", std::vector<unsigned char>(70000, 0xEE));
-    write_file(folder / "ADPCMDAT.TMP", std::vector<unsigned char>(70000, 0xEE));
-    ProcessResult r = run_launched(
-        folder, {}, {"--cdrom=disc.iso", "OUT.MIX", std::to_string(movie.block), std::to_string(movie.frames), "15"});
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::vector<unsigned char> LEFT(70000, 0xEE);
     uint8_t segments = count_segments(movie.content[0].video);
-    EXPECT_TRUE(read_file(folder / "OUT.MIX") == expected_mix(movie.content, "OUT.MIX", segments, 15, 3));
-    EXPECT_EQ(list_folder(folder.path()), (std::vector<std::string>{"OUT.MIX", "disc.iso"}));
+    for (bool older_output : {true, false}) {
+        SCOPED_TRACE(older_output ? "over an older MIX file" : "a new MIX file");
+        write_file(folder / "DCT_DATA.TMP", LEFT);
+        write_file(folder / "ADPCMDAT.TMP", LEFT);
+        if (older_output) {
+            write_file(folder / "OUT.MIX", KEEP);
+        }
+        ProcessResult r = run_launched(
+            folder, {},
+            {"--cdrom=disc.iso", "OUT.MIX", std::to_string(movie.block), std::to_string(movie.frames), "15"});
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_TRUE(read_file(folder / "OUT.MIX") == expected_mix(movie.content, "OUT.MIX", segments, 15, 3));
+        EXPECT_EQ(list_folder(folder.path()), (std::vector<std::string>{"OUT.MIX", "disc.iso"}));
+        remove((folder / "OUT.MIX").c_str());
+    }
 }
 
 TEST(TemporaryFiles, ClosedStandardStreamsDoNotReachThem)

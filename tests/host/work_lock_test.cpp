@@ -173,6 +173,7 @@ TEST(OneRunPerFolder, RunsStartedTogetherNeverSpoilEachOther)
 
 // Killed with SIGKILL while it extracts, a run leaves its working files
 // behind but no hold on the folder: the next run empties them and completes.
+// An older MIX file keeps the runs to their working files.
 TEST(OneRunPerFolder, AKilledRunDoesNotKeepTheNextOneOut)
 {
     TempFolder folder;
@@ -182,6 +183,7 @@ TEST(OneRunPerFolder, AKilledRunDoesNotKeepTheNextOneOut)
 
     bool killed_mid_extraction = false;
     for (int attempt = 0; attempt < 20 && !killed_mid_extraction; ++attempt) {
+        write_text(folder / "OUT.MIX", "older");
         StartedProcess run = start_process({TAMMIX_BIN, "--cdrom=disc.iso", "OUT.MIX", std::to_string(movie.block),
                                             std::to_string(movie.frames), "15"},
                                            folder.path(), logs / "killed.out", logs / "killed.err");
@@ -195,9 +197,11 @@ TEST(OneRunPerFolder, AKilledRunDoesNotKeepTheNextOneOut)
         }
         kill(run.pid, SIGKILL);
         ProcessResult r = finish_process(run);
-        // The MIX file is created only once the extraction is over.
-        bool extracting = access((folder / "OUT.MIX").c_str(), F_OK) != 0;
-        killed_mid_extraction = r.status == 128 + SIGKILL && extracting && files_besides(folder, disc) == TEMP_FILES;
+        // The MIX file is replaced only once the extraction is over.
+        bool extracting = read_text(folder / "OUT.MIX") == "older";
+        killed_mid_extraction =
+            r.status == 128 + SIGKILL && extracting &&
+            files_besides(folder, disc) == std::vector<std::string>{"ADPCMDAT.TMP", "DCT_DATA.TMP", "OUT.MIX"};
         if (!killed_mid_extraction) {
             remove_besides(folder, disc);
         }

@@ -3,7 +3,9 @@
 // at a series of sizes around each file's length, and writing to a full
 // device: every run that cannot store all it writes ends with "Write
 // error." and status 1, never "Completed.", and deletes the MIX file it
-// began and its working files, so that no later run meets them.
+// began and its working files, so that no later run meets them. Over an
+// older MIX file the run writes its working files first; a new MIX file
+// takes the chunks in their place as they are read.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -49,6 +51,12 @@ TEST(WriteFaultsOnTheHost, FileSizeLimits)
         size_t audio = chunk_total(movie, false);
         size_t temps = std::max(video, audio);
         std::string clean = success_lines(movie, false);
+        // Placed, the data area is stored by the end of the extraction, its
+        // padding after it once the stream is read.
+        size_t data = video + (atoi(m.sound_mode) & 8 ? audio / 2 * 2 : audio);
+        size_t placed_end = mix.size() - (2048 - data % 2048) % 2048;
+        const std::string extraction_failed =
+            std::to_string(movie.block) + "\nCD-ROM analyzing & extracting...\nWrite error.\n";
 
         std::vector<size_t> limits = {0,
                                       1,
@@ -67,28 +75,46 @@ TEST(WriteFaultsOnTheHost, FileSizeLimits)
                                       video / 2,
                                       mix.size() / 2,
                                       1u << 24};
+        limits.push_back(placed_end - 1);
+        limits.push_back(placed_end);
         for (size_t limit : limits) {
-            SCOPED_TRACE("limit " + std::to_string(limit));
-            ProcessResult r = run_launched(folder, {"--fsize=" + std::to_string(limit)}, args);
-            std::string lines = after_disc_line(r.out);
-            std::vector<std::string> left = files_besides(folder, image);
-            if (limit >= temps && limit >= mix.size()) {
-                EXPECT_EQ(r.status, 0) << r.out << r.err;
-                EXPECT_EQ(lines, clean);
-                EXPECT_EQ(left, std::vector<std::string>{"OUT.MIX"});
-                EXPECT_TRUE(read_file(folder / "OUT.MIX") == mix);
-            } else {
-                // The MIX file or a working file fails: nothing is left.
-                EXPECT_EQ(r.status, 1);
-                const std::string failed =
-                    limit >= temps ? clean.substr(0, clean.find("Completed.")) + "Write error.\n"
-                                   : std::to_string(movie.block) + "\nCD-ROM analyzing & extracting...\nWrite error.\n";
-                EXPECT_EQ(lines, failed);
-                EXPECT_EQ(left, std::vector<std::string>{}) << r.err;
-                EXPECT_NE(r.err.find("tammix: deleted DCT_DATA.TMP, ADPCMDAT.TMP"), std::string::npos) << r.err;
-                EXPECT_EQ(r.err.find("OUT.MIX (unfinished)") != std::string::npos, limit >= temps) << r.err;
+            for (bool older : {true, false}) {
+                SCOPED_TRACE("limit " + std::to_string(limit) + (older ? ", over an older MIX file" : ", a new one"));
+                if (older) {
+                    write_text(folder / "OUT.MIX", "older");
+                }
+                ProcessResult r = run_launched(folder, {"--fsize=" + std::to_string(limit)}, args);
+                std::string lines = after_disc_line(r.out);
+                std::vector<std::string> left = files_besides(folder, image);
+                bool fits = limit >= mix.size() && (!older || limit >= temps);
+                if (fits) {
+                    EXPECT_EQ(r.status, 0) << r.out << r.err;
+                    EXPECT_EQ(lines, clean);
+                    EXPECT_EQ(left, std::vector<std::string>{"OUT.MIX"});
+                    EXPECT_TRUE(read_file(folder / "OUT.MIX") == mix);
+                } else if (older) {
+                    // The MIX file or a working file fails: nothing the run
+                    // made is left, and the older file only where the
+                    // run failed before it replaced it.
+                    EXPECT_EQ(r.status, 1);
+                    EXPECT_EQ(lines, limit >= temps ? clean.substr(0, clean.find("Completed.")) + "Write error.\n"
+                                                    : extraction_failed);
+                    EXPECT_EQ(left, limit >= temps ? std::vector<std::string>{} : std::vector<std::string>{"OUT.MIX"})
+                        << r.err;
+                    EXPECT_NE(r.err.find("tammix: deleted DCT_DATA.TMP, ADPCMDAT.TMP"), std::string::npos) << r.err;
+                    EXPECT_EQ(r.err.find("OUT.MIX (unfinished)") != std::string::npos, limit >= temps) << r.err;
+                } else {
+                    // The new MIX file fails, while the chunks are placed or
+                    // at its padding; it is deleted.
+                    EXPECT_EQ(r.status, 1);
+                    EXPECT_EQ(lines, limit < placed_end
+                                         ? extraction_failed
+                                         : clean.substr(0, clean.find("MIX file making...")) + "Write error.\n");
+                    EXPECT_EQ(left, std::vector<std::string>{}) << r.err;
+                    EXPECT_NE(r.err.find("tammix: deleted OUT.MIX (unfinished)"), std::string::npos) << r.err;
+                }
+                remove_besides(folder, image);
             }
-            remove_besides(folder, image);
         }
     }
 }

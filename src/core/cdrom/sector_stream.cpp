@@ -40,21 +40,41 @@ void stream_skip(SectorStream* stream, uint32_t n)
     stream->position = static_cast<uint16_t>(position);
 }
 
+const uint8_t* stream_next_piece(SectorStream* stream, uint32_t n, uint32_t* got)
+{
+    if (stream->position == SECTOR_SIZE) {
+        fetch_next_sector(stream);
+        stream->position = 0;
+    }
+    uint32_t piece = SECTOR_SIZE - stream->position;
+    if (piece > n) {
+        piece = n;
+    }
+    const uint8_t* at = stream->data + stream->position;
+    stream->position = static_cast<uint16_t>(stream->position + piece);
+    *got = piece;
+    return at;
+}
+
 void stream_copy(SectorStream* stream, SysFile* file, uint32_t n)
 {
     while (n > 0) {
-        if (stream->position == SECTOR_SIZE) {
-            fetch_next_sector(stream);
-            stream->position = 0;
-        }
-        uint32_t piece = SECTOR_SIZE - stream->position;
-        if (piece > n) {
-            piece = n;
-        }
-        if (!sys_file_write(file, stream->data + stream->position, piece)) {
+        uint32_t piece;
+        const uint8_t* at = stream_next_piece(stream, n, &piece);
+        if (!sys_file_write(file, at, piece)) {
             fail_run("Write error.");
         }
-        stream->position = static_cast<uint16_t>(stream->position + piece);
+        n -= piece;
+    }
+}
+
+void stream_read(SectorStream* stream, uint8_t* bytes, uint32_t n)
+{
+    while (n > 0) {
+        uint32_t piece;
+        const uint8_t* at = stream_next_piece(stream, n, &piece);
+        __builtin_memcpy(bytes, at, piece);
+        bytes += piece;
         n -= piece;
     }
 }

@@ -26,6 +26,12 @@ void stream_open(SectorStream* stream, const CdService* cd, int32_t start_sector
 uint8_t stream_peek(SectorStream* stream);
 // Advances by n bytes, reading every sector it passes over in turn.
 void stream_skip(SectorStream* stream, uint32_t n);
+// The next piece of the stream where the sector holds it: at most n bytes
+// (n at least 1), and none past the end of its sector; *got says how many.
+// Advances past them.
+const uint8_t* stream_next_piece(SectorStream* stream, uint32_t n, uint32_t* got);
 // Writes the next n bytes to file and advances past them: a piece of the
 // current sector, then whole sectors, then a leading piece of the last.
 void stream_copy(SectorStream* stream, SysFile* file, uint32_t n);
+// Copies the next n bytes to bytes and advances past them.
+void stream_read(SectorStream* stream, uint8_t* bytes, uint32_t n);

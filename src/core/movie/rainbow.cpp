@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/movie/rainbow.h"
 
-#include "base/print.h"
-#include "base/work_buffer.h"
-
 enum RainbowState {
     PASS_LEADING,  // the two bytes before the first segment
     LENGTH_HIGH,   // the first segment's length, high byte
@@ -65,23 +62,4 @@ void rainbow_feed(RainbowCounter* counter, const uint8_t* bytes, uint32_t n)
             break;
         }
     }
-}
-
-uint8_t count_rainbow_blocks(SysFile* video, uint32_t n)
-{
-    RainbowCounter counter;
-    rainbow_begin(&counter);
-    while (n > 0) {
-        uint32_t piece = n < WORK_BUFFER_SIZE ? n : WORK_BUFFER_SIZE;
-        if (sys_file_read(video, work_buffer, piece) != piece) {
-            fail_run("Temporary file read error.");
-        }
-        rainbow_feed(&counter, work_buffer, piece);
-        n -= piece;
-    }
-    print_number_line("RAINBOW block number=", counter.count);
-    if (!sys_file_seek(video, 0)) {
-        fail_run("Temporary file read error.");
-    }
-    return counter.count;
 }

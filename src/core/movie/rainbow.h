@@ -8,8 +8,6 @@
 
 #include <stdint.h>
 
-#include "base/sys.h"
-
 // The count as a scan fed with the chunk piece by piece, so that a chunk
 // larger than the work buffer is counted over all its bytes.
 struct RainbowCounter {
@@ -21,8 +19,3 @@ struct RainbowCounter {
 
 void rainbow_begin(RainbowCounter* counter);
 void rainbow_feed(RainbowCounter* counter, const uint8_t* bytes, uint32_t n);
-
-// Reads the first n bytes of the video file through the work buffer,
-// prints "RAINBOW block number=%d", puts the file back to its first byte
-// and returns the count.
-uint8_t count_rainbow_blocks(SysFile* video, uint32_t n);

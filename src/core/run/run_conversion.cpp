@@ -8,9 +8,9 @@
 #include "core/movie/extract.h"
 #include "core/movie/fps.h"
 #include "core/movie/movie_notes.h"
-#include "core/movie/rainbow.h"
 #include "core/movie/temp_files.h"
 #include "core/run/command_line.h"
+#include "mix/mix_layout.h"
 #include "mix/mix_writer.h"
 
 // The output must not be one of the temporary files: writing it would
@@ -23,6 +23,19 @@ static void refuse_temp_file_output(const char* filename)
     if (sys_same_file(filename, TEMP_AUDIO_NAME)) {
         fail_run("The output file must not be " TEMP_AUDIO_NAME ".");
     }
+}
+
+// The output created before the extraction, for the chunks to go straight
+// to their places in its data area behind the room that its header and
+// index take, where the platform can and the frame count alone fixes that
+// room; otherwise nullptr, and the chunks wait in the temporary files.
+static SysFile* begin_placed_output(const RunSettings* settings, uint32_t* header_area)
+{
+    if (settings->total_frames < 0 || settings->total_frames > MAX_TOTAL_FRAMES) {
+        return nullptr;
+    }
+    *header_area = mix_header_area_for(static_cast<uint32_t>(settings->total_frames));
+    return *header_area == 0 ? nullptr : sys_output_begin(settings->filename, *header_area);
 }
 
 int run_conversion(int argc, char** argv, const CdService* cd)
@@ -46,20 +59,26 @@ int run_conversion(int argc, char** argv, const CdService* cd)
     SectorStream stream;
     stream_open(&stream, cd, settings.start_block);
 
-    // 4. Every frame record into the size tables and the temporary files.
-    ExtractedFiles files = extract_frames(&stream, settings.total_frames);
+    // 4. Every frame record into the size tables, and its chunks into the
+    // temporary files or, where the output is begun already, into its place.
+    bool stereo = sound_mode_is_stereo(settings.sound_mode);
+    uint32_t header_area = 0;
+    SysFile* mix = begin_placed_output(&settings, &header_area);
+    ExtractedFiles files = extract_frames(&stream, settings.total_frames, mix, header_area, stereo);
 
     // 5. The output file. The temporary files exist now, so a name that
     // reaches one only by a spelling the first check could not resolve (a
     // case-insensitive file system) is caught here, before it is emptied.
-    refuse_temp_file_output(settings.filename);
-    SysFile* mix = sys_file_create(settings.filename);
     if (mix == nullptr) {
-        fail_run("File open error.");
+        refuse_temp_file_output(settings.filename);
+        mix = sys_file_create(settings.filename);
+        if (mix == nullptr) {
+            fail_run("File open error.");
+        }
     }
 
-    // 6. Segments of the first frame's video chunk.
-    uint8_t rainbow_blocks = count_rainbow_blocks(files.video, sys_table_get(VIDEO_SIZE_TABLE, 0));
+    // 6. Segments of the first frame's video chunk, counted as it was read.
+    print_number_line("RAINBOW block number=", files.rainbow_blocks);
 
     // 7. The frame rate, given or estimated from the first audio chunk.
     uint8_t fps = settings.fps;
@@ -73,17 +92,24 @@ int run_conversion(int argc, char** argv, const CdService* cd)
     note_pace(static_cast<uint32_t>(settings.total_frames), settings.sound_mode, fps);
 
     // 8. The MIX file, complete only once it is closed without a failure;
-    // then the temporary files are closed and deleted.
+    // then the temporary files, where there are any, are closed and deleted.
     MixMovie movie = {settings.filename, static_cast<uint32_t>(settings.total_frames), settings.sound_mode,
-                      rainbow_blocks, fps};
+                      files.rainbow_blocks, fps};
     write_mix_file(&movie, mix, files.video, files.audio);
     if (!sys_file_close(mix)) {
         fail_run("Write error.");
     }
-    sys_file_close(files.audio);
-    sys_file_close(files.video);
-    if (!sys_file_delete(TEMP_VIDEO_NAME) || !sys_file_delete(TEMP_AUDIO_NAME)) {
-        fail_run("Temporary file delete error.");
+    if (files.video != nullptr) {
+        sys_file_close(files.audio);
+        sys_file_close(files.video);
+        if (!sys_file_delete(TEMP_VIDEO_NAME) || !sys_file_delete(TEMP_AUDIO_NAME)) {
+            fail_run("Temporary file delete error.");
+        }
+    } else {
+        // A completed run leaves only its MIX file, as one that took its
+        // working files does: none that an earlier run left either.
+        sys_work_file_discard(TEMP_VIDEO_NAME);
+        sys_work_file_discard(TEMP_AUDIO_NAME);
     }
     sys_progress(PROGRESS_DONE, movie.total_frames, movie.total_frames);
 

@@ -21,6 +21,9 @@
 namespace {
 
 constexpr size_t FILE_BUFFER_SIZE = 256 * 1024;
+// Room a caller fills in place (sys_file_room) may reach this far past
+// the buffer's end; it goes out with the next buffer.
+constexpr size_t ROOM_SIZE = 65536;
 // Space a file being written is given ahead of its writes, a step at a
 // time (see reserve_ahead).
 constexpr int64_t RESERVE_STEP = 8 * 1024 * 1024;
@@ -50,6 +53,9 @@ static SysFile* output_file = nullptr;
 static bool ending = false;
 // Some write of the run failed: on its failure the run deletes what it made.
 static bool write_failed = false;
+// The output was begun before the extraction and is not yet complete: it
+// holds the run's working data, and a failed run deletes it.
+static bool placed_unfinished = false;
 
 // "tammix: cannot create 'OUT.MIX': Permission denied", on standard error
 // beside the run's own line ("File open error.", "Write error.").
@@ -134,26 +140,51 @@ static void reserve_ahead(SysFile* file, size_t n)
     file->reserved += length;
 }
 
-static bool flush_file(SysFile* file)
+// Hands the first n buffered bytes to the system; the rest move to the
+// front of the buffer.
+static bool store_buffered(SysFile* file, size_t n)
 {
-    if (file->writing && file->used > 0 && !file->failed) {
-        reserve_ahead(file, file->used);
-        file->failed = !write_all(file->fd, file->buffer, file->used);
+    if (file->writing && n > 0 && !file->failed) {
+        reserve_ahead(file, n);
+        file->failed = !write_all(file->fd, file->buffer, n);
         write_failed = write_failed || file->failed;
         if (file->failed) {
             report_file_failure("write", file->name, errno);
         } else {
-            file->stored += static_cast<int64_t>(file->used);
+            file->stored += static_cast<int64_t>(n);
         }
     }
-    file->used = 0;
+    if (file->failed || n >= file->used) {
+        file->used = 0;
+    } else {
+        memmove(file->buffer, file->buffer + n, file->used - n);
+        file->used -= n;
+    }
     return !file->failed;
+}
+
+static bool flush_file(SysFile* file)
+{
+    return store_buffered(file, file->used);
+}
+
+// Where the buffer is full: at the next multiple of its size in the file,
+// so that every write but a file's first and last is a whole buffer there.
+static size_t buffer_limit(const SysFile* file)
+{
+    return FILE_BUFFER_SIZE - static_cast<size_t>(file->stored % static_cast<int64_t>(FILE_BUFFER_SIZE));
+}
+
+static bool store_if_full(SysFile* file)
+{
+    size_t limit = buffer_limit(file);
+    return file->used < limit || store_buffered(file, limit);
 }
 
 static SysFile* adopt_fd(int fd, bool writing, const char* name)
 {
     SysFile* file = static_cast<SysFile*>(calloc(1, sizeof(SysFile)));
-    unsigned char* buffer = static_cast<unsigned char*>(malloc(FILE_BUFFER_SIZE));
+    unsigned char* buffer = static_cast<unsigned char*>(malloc(FILE_BUFFER_SIZE + ROOM_SIZE));
     char* kept_name = strdup(name);
     if (file == nullptr || buffer == nullptr || kept_name == nullptr) {
         report_file_failure("keep open", name, ENOMEM);
@@ -205,6 +236,38 @@ SysFile* sys_file_create(const char* name)
     if (output_file != nullptr) {
         output_file->output = true;
     }
+    return output_file;
+}
+
+SysFile* sys_output_begin(const char* name, uint32_t offset)
+{
+    // Only a name that is new, made here: a file that exists is replaced
+    // as it always was, once the stream is read, and a pipe takes its
+    // bytes in order.
+    if ((file_is_kept != nullptr && file_is_kept(name)) || !work_lock_hold_for_run()) {
+        return nullptr;
+    }
+    int fd = interrupts_open_tracked(name, O_EXCL | O_CLOEXEC, 0666, true);
+    if (fd < 0) {
+        return nullptr;
+    }
+    if (lseek(fd, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset)) {
+        close(fd);
+        if (unlink(name) == 0) {
+            interrupts_forget_file(name);
+        }
+        return nullptr;
+    }
+    output_file = adopt_fd(fd, true, name);
+    if (output_file == nullptr) {
+        if (unlink(name) == 0) {
+            interrupts_forget_file(name);
+        }
+        return nullptr;
+    }
+    output_file->output = true;
+    output_file->stored = offset;
+    placed_unfinished = true;
     return output_file;
 }
 
@@ -276,6 +339,24 @@ SysFile* sys_work_file_open(const char* name)
     return open_plain_file(name, O_RDONLY, false, false);
 }
 
+void sys_work_file_discard(const char* name)
+{
+    // What the run would have emptied and reused had it taken its working
+    // files: the name alone is no proof, the file itself is.
+    int fd = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    struct stat opened;
+    struct stat named;
+    bool plain = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_nlink == 1 &&
+                 lstat(name, &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+    close(fd);
+    if (plain) {
+        unlink(name);
+    }
+}
+
 bool sys_file_write(SysFile* file, const void* data, size_t n)
 {
     const unsigned char* bytes = static_cast<const unsigned char*>(data);
@@ -288,7 +369,10 @@ bool sys_file_write(SysFile* file, const void* data, size_t n)
     // aligned writes in large pieces, at a fraction of the cost of writes
     // that start anywhere.
     while (n > 0) {
-        size_t piece = FILE_BUFFER_SIZE - file->used;
+        if (!store_if_full(file)) {
+            return false;
+        }
+        size_t piece = buffer_limit(file) - file->used;
         if (piece > n) {
             piece = n;
         }
@@ -296,11 +380,20 @@ bool sys_file_write(SysFile* file, const void* data, size_t n)
         file->used += piece;
         bytes += piece;
         n -= piece;
-        if (file->used == FILE_BUFFER_SIZE && !flush_file(file)) {
-            return false;
-        }
     }
-    return true;
+    return store_if_full(file);
+}
+
+uint8_t* sys_file_room(SysFile* file, size_t n)
+{
+    // Stored at the next call, once the caller has filled it.
+    if (file->failed || n > ROOM_SIZE || !store_if_full(file)) {
+        return nullptr;
+    }
+    progress_count_bytes(n);
+    uint8_t* room = file->buffer + file->used;
+    file->used += n;
+    return room;
 }
 
 // Refills an emptied read buffer; false at the end of the file or on a
@@ -363,9 +456,18 @@ SysCopyResult sys_file_copy(SysFile* from, SysFile* to, size_t n)
 
 bool sys_file_seek(SysFile* file, uint32_t offset)
 {
+    if (file->writing && !flush_file(file)) {
+        return false;
+    }
     file->offset = 0;
     file->used = 0;
-    return lseek(file->fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+    if (lseek(file->fd, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset)) {
+        return false;
+    }
+    if (file->writing) {
+        file->stored = offset;
+    }
+    return true;
 }
 
 bool sys_file_close(SysFile* file)
@@ -386,8 +488,10 @@ bool sys_file_close(SysFile* file)
         stored = false;
         write_failed = true;
     }
-    if (file->output && stored) {
+    // A run ending after a failure closes its output unfinished.
+    if (file->output && stored && !ending) {
         interrupts_output_complete();
+        placed_unfinished = false;
     }
     if (file == output_file) {
         output_file = nullptr;
@@ -488,6 +592,8 @@ static void note_deleted(const char* name, bool output)
     deleted_after_failure += output ? " (unfinished)" : "";
 }
 
+static void say_nothing(const char*, bool) {}
+
 void sys_exit(int status)
 {
     ending = true;
@@ -504,6 +610,12 @@ void sys_exit(int status)
             fprintf(stderr, "tammix: deleted %s: not all of the run's output could be stored\n",
                     deleted_after_failure.c_str());
         }
+    } else if (status != 0 && placed_unfinished) {
+        // Nor does a failed run whose output held the chunks read, in
+        // place of the working files: it is unfinished, under its final
+        // name. Its line said why the run failed; the manual says what
+        // is left.
+        interrupts_delete_tracked(say_nothing);
     }
     fflush(stdout);
     exit(status);

@@ -13,6 +13,7 @@
 
 static int held_fd = -1;
 static bool settled = false;  // work_lock_hold_for_run has decided
+static bool refused = false;  // it failed, and said so
 
 // Answers that say this file system or folder cannot be locked, rather than
 // that someone holds it. EBADF: NFS carries flock as a byte-range lock,
@@ -61,6 +62,7 @@ void work_lock_release()
         held_fd = -1;
     }
     settled = false;
+    refused = false;
 }
 
 static void report(const char* text, const char* call, int error)
@@ -71,8 +73,10 @@ static void report(const char* text, const char* call, int error)
 
 bool work_lock_hold_for_run()
 {
-    if (settled) {
-        return true;
+    // Asked again after a failure (a run that would place its chunks in
+    // its output, then takes its working files): said once.
+    if (settled || refused) {
+        return settled;
     }
     int error = 0;
     const char* call = "";
@@ -91,7 +95,10 @@ bool work_lock_hold_for_run()
                "folder at the same time would spoil this one",
                call, error);
         break;
-    case WORK_LOCK_FAILED: report("the working files cannot be locked", call, error); return false;
+    case WORK_LOCK_FAILED:
+        report("the working files cannot be locked", call, error);
+        refused = true;
+        return false;
     }
     settled = true;
     return true;
