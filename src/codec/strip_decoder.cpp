@@ -75,7 +75,7 @@ void decode_block(BitReader& r, unsigned dc_size, int& predictor, const uint8_t*
     memset(f, 0, sizeof f);
     predictor += extend(r, dc_size);
     f[0] = wrap16(q[0] * predictor);
-    int nonzero = f[0] != 0;
+    uint64_t nonzero = f[0] != 0;
     int k = 1;
     while (k <= 63) {
         const unsigned symbol = decode_symbol(r, ac);
@@ -90,7 +90,7 @@ void decode_block(BitReader& r, unsigned dc_size, int& predictor, const uint8_t*
         if (k <= 63) {
             const int at = ZIGZAG[k];
             f[at] = wrap16(q[at] * value);
-            nonzero += f[at] != 0;
+            nonzero |= static_cast<uint64_t>(f[at] != 0) << at;
         }
         k++;
     }

@@ -137,11 +137,14 @@ TEST(TransformExact, InverseTransformAsPlainSums)
                 for (int i = 0; i < density; i++)
                     f[i == 0 ? 0 : place(random)] = static_cast<int16_t>(value(random));
                 int nonzero = 0;
-                for (int16_t c : f)
-                    nonzero += c != 0;
+                uint64_t mask = 0;
+                for (int k = 0; k < 64; k++) {
+                    nonzero += f[k] != 0;
+                    mask |= static_cast<uint64_t>(f[k] != 0) << k;
+                }
                 uint8_t want[64], got[8 * 11];
                 plain_idct(f, nonzero, want);
-                idct_block(f, nonzero, got, 11);
+                idct_block(f, mask, got, 11);
                 blocks++;
                 for (int i = 0; i < 64; i++) {
                     if (got[(i / 8) * 11 + i % 8] != want[i]) {
