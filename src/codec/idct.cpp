@@ -3,6 +3,10 @@
 
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "codec/dct_basis.h"
 #include "codec/vector_clones.h"
 
@@ -49,20 +53,28 @@ const Basis& basis()
     return b;
 }
 
-// Eight samples + 128 as bytes: rounded to nearest, halves up, clamped,
-// as clamp_to_byte (codec/byte_clamp.h) makes each one.
-inline void store_row(const Row& s, uint8_t* out)
+// Two rows of samples + 128 as bytes, rounded to nearest (halves up) and
+// clamped as clamp_to_byte (codec/byte_clamp.h) makes each: truncated to
+// whole numbers, which no sum here takes past 32 bits, then narrowed to
+// 0..255 by the saturating packs.
+inline void store_rows(const Row& a, const Row& b, uint8_t* out, int stride)
 {
-    const Row zero = {};
-    const Row top = zero + 255.0f;
-    Row t = s + 128.5f;
-    t = t < zero ? zero : t;
-    t = t > top ? top : t;
-    const RowInt whole = __builtin_convertvector(t, RowInt);
-    uint8_t bytes[8];
-    for (int x = 0; x < 8; x++)
-        bytes[x] = static_cast<uint8_t>(whole[x]);
-    memcpy(out, bytes, 8);
+    const RowInt whole_a = __builtin_convertvector(a + 128.5f, RowInt);
+    const RowInt whole_b = __builtin_convertvector(b + 128.5f, RowInt);
+#if defined(__SSE2__)
+    __m128i halves[4];
+    memcpy(&halves[0], &whole_a, sizeof whole_a);
+    memcpy(&halves[2], &whole_b, sizeof whole_b);
+    const __m128i bytes =
+        _mm_packus_epi16(_mm_packs_epi32(halves[0], halves[1]), _mm_packs_epi32(halves[2], halves[3]));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + stride), _mm_unpackhi_epi64(bytes, bytes));
+#else
+    for (int x = 0; x < 8; x++) {
+        out[x] = static_cast<uint8_t>(whole_a[x] < 0 ? 0 : (whole_a[x] > 255 ? 255 : whole_a[x]));
+        out[stride + x] = static_cast<uint8_t>(whole_b[x] < 0 ? 0 : (whole_b[x] > 255 ? 255 : whole_b[x]));
+    }
+#endif
 }
 
 }  // namespace
@@ -86,13 +98,21 @@ CODEC_AVX2_CLONES void idct_block(const int16_t* f, uint64_t nonzero, uint8_t* o
         return;
     }
     const Basis& b = basis();
-    Row s[8] = {};
+    // The eight rows of sums, named so that they stay in registers.
+    Row s0 = {}, s1 = {}, s2 = {}, s3 = {}, s4 = {}, s5 = {}, s6 = {}, s7 = {};
     if (__builtin_popcountll(nonzero) <= 8) {
         for (uint64_t left = nonzero; left != 0; left &= left - 1) {
             const int k = __builtin_ctzll(left);
             const float c = f[k];
-            for (int y = 0; y < 8; y++)
-                s[y] += c * b.pattern[k][y];
+            const Row* p = b.pattern[k];
+            s0 += c * p[0];
+            s1 += c * p[1];
+            s2 += c * p[2];
+            s3 += c * p[3];
+            s4 += c * p[4];
+            s5 += c * p[5];
+            s6 += c * p[6];
+            s7 += c * p[7];
         }
     } else {
         for (int v = 0; v < 8; v++) {
@@ -104,10 +124,19 @@ CODEC_AVX2_CLONES void idct_block(const int16_t* f, uint64_t nonzero, uint8_t* o
             Row row = values[0] * b.cosine[0];
             for (int u = 1; u < 8; u++)
                 row += values[u] * b.cosine[u];
-            for (int y = 0; y < 8; y++)
-                s[y] += b.column[v][y] * row;
+            const float* c = b.column[v];
+            s0 += c[0] * row;
+            s1 += c[1] * row;
+            s2 += c[2] * row;
+            s3 += c[3] * row;
+            s4 += c[4] * row;
+            s5 += c[5] * row;
+            s6 += c[6] * row;
+            s7 += c[7] * row;
         }
     }
-    for (int y = 0; y < 8; y++)
-        store_row(s[y], out + y * stride);
+    store_rows(s0, s1, out, stride);
+    store_rows(s2, s3, out + 2 * stride, stride);
+    store_rows(s4, s5, out + 4 * stride, stride);
+    store_rows(s6, s7, out + 6 * stride, stride);
 }
