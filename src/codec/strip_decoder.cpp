@@ -125,12 +125,10 @@ inline uint32_t peek_filled(const BitReader& r, int n)
 }
 
 // One 8x8 block: DC difference of size category dc_size, then its AC codes.
+// c holds 64 zeros, and holds them again on return.
 void decode_block(BitReader& r, unsigned dc_size, int& predictor, const uint8_t* q, const HuffmanTable& ac,
-                  const FastAcTable& fast, uint8_t* out, int stride)
+                  const FastAcTable& fast, int16_t* c, uint8_t* out, int stride)
 {
-    typedef int16_t Zeros __attribute__((vector_size(32)));
-    Zeros f[4] = {};
-    int16_t* c = reinterpret_cast<int16_t*>(f);
     predictor += extend(r, dc_size);
     c[0] = wrap16(q[0] * predictor);
     uint64_t nonzero = c[0] != 0;
@@ -170,6 +168,9 @@ void decode_block(BitReader& r, unsigned dc_size, int& predictor, const uint8_t*
         k++;
     }
     idct_block(c, nonzero, out, stride);
+    // Only the values the mask names may be other than 0.
+    for (uint64_t left = nonzero; left != 0; left &= left - 1)
+        c[__builtin_ctzll(left)] = 0;
 }
 
 void fill_null_macroblock(const RainbowState& s, Picture& p, int strip, int mb)
@@ -191,6 +192,7 @@ bool decode_macroblocks(RainbowState& s, BitReader& r, Picture& p, int strip)
     bool rescaled = false, before_rescale = false;
     const RainbowHuffman& h = rainbow_huffman();
     const FastAcTables& fast = fast_ac_tables();
+    int16_t coefficients[64] = {};
     int pred_y = 0, pred_u = 0, pred_v = 0;
     uint8_t* luma = p.y.data() + static_cast<size_t>(strip) * STRIP_LINES * PICTURE_WIDTH;
     const size_t chroma = static_cast<size_t>(strip) * 8 * (PICTURE_WIDTH / 2);
@@ -219,13 +221,13 @@ bool decode_macroblocks(RainbowState& s, BitReader& r, Picture& p, int strip)
             if (symbol == RAINBOW_SYMBOL_NULL_RUN)
                 symbol = 0;
             uint8_t* out = luma + mb * 16 + luma_block_offset(block, PICTURE_WIDTH);
-            decode_block(r, symbol, pred_y, s.work_y, h.ac_y, fast.y, out, PICTURE_WIDTH);
+            decode_block(r, symbol, pred_y, s.work_y, h.ac_y, fast.y, coefficients, out, PICTURE_WIDTH);
         }
         before_rescale |= !rescaled;
         const size_t at = chroma + mb * 8;
-        decode_block(r, decode_symbol(r, h.dc_uv), pred_u, s.work_uv, h.ac_uv, fast.uv, p.u.data() + at,
+        decode_block(r, decode_symbol(r, h.dc_uv), pred_u, s.work_uv, h.ac_uv, fast.uv, coefficients, p.u.data() + at,
                      PICTURE_WIDTH / 2);
-        decode_block(r, decode_symbol(r, h.dc_uv), pred_v, s.work_uv, h.ac_uv, fast.uv, p.v.data() + at,
+        decode_block(r, decode_symbol(r, h.dc_uv), pred_v, s.work_uv, h.ac_uv, fast.uv, coefficients, p.v.data() + at,
                      PICTURE_WIDTH / 2);
         mb++;
     }
