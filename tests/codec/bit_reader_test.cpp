@@ -72,8 +72,9 @@ TEST_P(BitReaderStream, DeliversTheModelsBits)
         while (used < total) {
             // A peek of n bits uses m of them, as a code's look-up does,
             // so that bytes loaded before a fill may stay untouched.
-            const int n = static_cast<int>(random() % 33);
+            // (A take may be of 0 bits; a peek is of 1 to 32.)
             const bool peek_only = random() % 2 == 0;
+            const int n = static_cast<int>(peek_only ? 1 + random() % 32 : random() % 33);
             const int m = peek_only ? static_cast<int>(random() % (n + 1)) : n;
             uint32_t want = 0;
             for (int i = 0; i < n; i++) {
