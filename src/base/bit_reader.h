@@ -38,7 +38,8 @@ inline void bit_reader_fill(BitReader& r)
     const int bytes = (64 - r.count) >> 3;
     if (r.count <= 56 && r.next + 8 <= r.end) {
         // Eight bytes at once, most significant first, where none of them
-        // is FF (in entropy data about one word in 30 holds one).
+        // is an FF to unstuff (in entropy data about one word in 30 holds
+        // one); the bytes after such a word are loaded one at a time.
         uint64_t word = 0;
         for (int i = 0; i < 8; i++)
             word = (word << 8) | r.data[r.next + i];
