@@ -32,8 +32,29 @@ inline void bit_reader_start(BitReader& r, const uint8_t* data, size_t end, size
     r.unstuff = unstuff;
 }
 
+// Loads bytes until more than 56 bits wait.
 inline void bit_reader_fill(BitReader& r)
 {
+    const int bytes = (64 - r.count) >> 3;
+    if (r.count <= 56 && r.next + 8 <= r.end) {
+        // Eight bytes at once, most significant first, where none of them
+        // is an FF to unstuff (in entropy data about one word in 30 holds
+        // one); the bytes after such a word are loaded one at a time.
+        uint64_t word = 0;
+        for (int i = 0; i < 8; i++)
+            word = (word << 8) | r.data[r.next + i];
+        const uint64_t ones = ~word;
+        const bool any_ff = ((ones - 0x0101010101010101ull) & ~ones & 0x8080808080808080ull) != 0;
+        if (!any_ff || !r.unstuff) {
+            const int bits = 8 * bytes;
+            // Two shifts, as a shift of all 64 bits is not defined.
+            r.buffer = ((r.buffer << (bits - 1)) << 1) | (word >> (64 - bits));
+            r.stuffed = (r.stuffed << (bytes - 1)) << 1;
+            r.next += bytes;
+            r.count += bits;
+            return;
+        }
+    }
     while (r.count <= 56) {
         unsigned byte = 0;
         unsigned stuffed = 0;

@@ -6,6 +6,6 @@
 #include <stdint.h>
 
 // coefficients: 64 dequantised values in natural order (8 x row + column);
-// nonzero: how many of them are not 0 (a hint for the fast paths).
-// Writes 8 rows of 8 samples, row r at out + r x stride.
-void idct_block(const int16_t* coefficients, int nonzero, uint8_t* out, int stride);
+// nonzero: one bit for each of them that is not 0 (bit k for value k), the
+// others 0. Writes 8 rows of 8 samples, row r at out + r x stride.
+void idct_block(const int16_t* coefficients, uint64_t nonzero, uint8_t* out, int stride);

@@ -67,34 +67,110 @@ unsigned luma_dc_symbol(RainbowState& s, BitReader& r, const RainbowHuffman& h, 
     }
 }
 
-// One 8x8 block: DC difference of size category dc_size, then its AC codes.
-void decode_block(BitReader& r, unsigned dc_size, int& predictor, const uint8_t* q, const HuffmanTable& ac,
-                  uint8_t* out, int stride)
+// An AC code and its value bits, found by one look-up of the next
+// FAST_AC_BITS bits where both fit in them: the zigzag positions to move
+// on before the value (its run; 64 for the end of the block, which takes
+// every position left) and the value.
+enum { FAST_AC_BITS = 10 };
+
+struct FastAc {
+    int16_t value;
+    uint8_t run;
+    uint8_t bits;  // code and value bits together; 0: not in the look-up
+};
+
+struct FastAcTable {
+    FastAc of[1 << FAST_AC_BITS];
+};
+
+FastAcTable fast_ac_table(const HuffmanTable& table)
 {
-    int16_t f[64];
-    memset(f, 0, sizeof f);
+    FastAcTable fast;
+    for (unsigned pattern = 0; pattern < (1u << FAST_AC_BITS); pattern++) {
+        const unsigned peek = pattern << (HUFFMAN_PEEK_BITS - FAST_AC_BITS);
+        const unsigned symbol = table.symbol[peek];
+        const unsigned code_bits = table.length[peek];
+        const unsigned size = symbol & 15;
+        FastAc entry = {0, 0, 0};
+        if (symbol == RAINBOW_SYMBOL_EOB && code_bits <= FAST_AC_BITS) {
+            entry = {0, 64, static_cast<uint8_t>(code_bits)};
+        } else if (symbol != RAINBOW_SYMBOL_ZRL && code_bits + size <= FAST_AC_BITS) {
+            const unsigned value_bits = (pattern >> (FAST_AC_BITS - code_bits - size)) & ((1u << size) - 1);
+            const int value = size == 0 ? 0 : value_of_bits(static_cast<int>(value_bits), size);
+            entry = {static_cast<int16_t>(value), static_cast<uint8_t>(symbol >> 4),
+                     static_cast<uint8_t>(code_bits + size)};
+        }
+        fast.of[pattern] = entry;
+    }
+    return fast;
+}
+
+struct FastAcTables {
+    FastAcTable y, uv;
+};
+
+const FastAcTables& fast_ac_tables()
+{
+    static const FastAcTables tables = {fast_ac_table(rainbow_huffman().ac_y), fast_ac_table(rainbow_huffman().ac_uv)};
+    return tables;
+}
+
+// The most bits one AC code takes with its value bits (12 + 9), so that
+// one fill before each code serves both.
+enum { AC_CODE_AND_VALUE_BITS = 24 };
+
+inline uint32_t peek_filled(const BitReader& r, int n)
+{
+    return static_cast<uint32_t>((r.buffer >> (r.count - n)) & ((uint64_t{1} << n) - 1));
+}
+
+// One 8x8 block: DC difference of size category dc_size, then its AC codes.
+// c holds 64 zeros, and holds them again on return.
+void decode_block(BitReader& r, unsigned dc_size, int& predictor, const uint8_t* q, const HuffmanTable& ac,
+                  const FastAcTable& fast, int16_t* c, uint8_t* out, int stride)
+{
     predictor += extend(r, dc_size);
-    f[0] = wrap16(q[0] * predictor);
-    int nonzero = f[0] != 0;
+    c[0] = wrap16(q[0] * predictor);
+    uint64_t nonzero = c[0] != 0;
     int k = 1;
     while (k <= 63) {
-        const unsigned symbol = decode_symbol(r, ac);
-        if (symbol == RAINBOW_SYMBOL_EOB)
-            break;
-        if (symbol == RAINBOW_SYMBOL_ZRL) {
-            k += 16;
-            continue;
+        if (r.count < AC_CODE_AND_VALUE_BITS)
+            bit_reader_fill(r);
+        const FastAc hit = fast.of[peek_filled(r, FAST_AC_BITS)];
+        int value;
+        if (hit.bits != 0) {
+            r.count -= hit.bits;
+            k += hit.run;
+            value = hit.value;
+        } else {
+            const unsigned peek = peek_filled(r, HUFFMAN_PEEK_BITS);
+            const unsigned symbol = ac.symbol[peek];
+            r.count -= ac.length[peek];
+            if (symbol == RAINBOW_SYMBOL_EOB)
+                break;
+            if (symbol == RAINBOW_SYMBOL_ZRL) {
+                k += 16;
+                continue;
+            }
+            k += symbol >> 4;
+            const unsigned size = symbol & 15;
+            value = 0;
+            if (size != 0) {
+                value = value_of_bits(static_cast<int>(peek_filled(r, static_cast<int>(size))), size);
+                r.count -= static_cast<int>(size);
+            }
         }
-        k += symbol >> 4;
-        const int value = extend(r, symbol & 15);
         if (k <= 63) {
             const int at = ZIGZAG[k];
-            f[at] = wrap16(q[at] * value);
-            nonzero += f[at] != 0;
+            c[at] = wrap16(q[at] * value);
+            nonzero |= static_cast<uint64_t>(c[at] != 0) << at;
         }
         k++;
     }
-    idct_block(f, nonzero, out, stride);
+    idct_block(c, nonzero, out, stride);
+    // Only the values the mask names may be other than 0.
+    for (uint64_t left = nonzero; left != 0; left &= left - 1)
+        c[__builtin_ctzll(left)] = 0;
 }
 
 void fill_null_macroblock(const RainbowState& s, Picture& p, int strip, int mb)
@@ -115,6 +191,8 @@ bool decode_macroblocks(RainbowState& s, BitReader& r, Picture& p, int strip)
 {
     bool rescaled = false, before_rescale = false;
     const RainbowHuffman& h = rainbow_huffman();
+    const FastAcTables& fast = fast_ac_tables();
+    int16_t coefficients[64] = {};
     int pred_y = 0, pred_u = 0, pred_v = 0;
     uint8_t* luma = p.y.data() + static_cast<size_t>(strip) * STRIP_LINES * PICTURE_WIDTH;
     const size_t chroma = static_cast<size_t>(strip) * 8 * (PICTURE_WIDTH / 2);
@@ -143,12 +221,14 @@ bool decode_macroblocks(RainbowState& s, BitReader& r, Picture& p, int strip)
             if (symbol == RAINBOW_SYMBOL_NULL_RUN)
                 symbol = 0;
             uint8_t* out = luma + mb * 16 + luma_block_offset(block, PICTURE_WIDTH);
-            decode_block(r, symbol, pred_y, s.work_y, h.ac_y, out, PICTURE_WIDTH);
+            decode_block(r, symbol, pred_y, s.work_y, h.ac_y, fast.y, coefficients, out, PICTURE_WIDTH);
         }
         before_rescale |= !rescaled;
         const size_t at = chroma + mb * 8;
-        decode_block(r, decode_symbol(r, h.dc_uv), pred_u, s.work_uv, h.ac_uv, p.u.data() + at, PICTURE_WIDTH / 2);
-        decode_block(r, decode_symbol(r, h.dc_uv), pred_v, s.work_uv, h.ac_uv, p.v.data() + at, PICTURE_WIDTH / 2);
+        decode_block(r, decode_symbol(r, h.dc_uv), pred_u, s.work_uv, h.ac_uv, fast.uv, coefficients, p.u.data() + at,
+                     PICTURE_WIDTH / 2);
+        decode_block(r, decode_symbol(r, h.dc_uv), pred_v, s.work_uv, h.ac_uv, fast.uv, coefficients, p.v.data() + at,
+                     PICTURE_WIDTH / 2);
         mb++;
     }
     return before_rescale;

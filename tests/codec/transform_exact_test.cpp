@@ -73,6 +73,45 @@ TEST(TransformExact, PhotographsDecodeAsBefore)
     }
 }
 
+// The same photographs damaged three ways each (bits flipped here and
+// there, an FF that is no stuffing, the chunk cut short), decoded with the
+// state the one before left: what the decoder makes of damage, and what it
+// says of it, stays what it was too.
+std::vector<uint8_t> damaged(std::vector<uint8_t> chunk, int how)
+{
+    const size_t size = chunk.size();
+    if (how == 0) {
+        for (size_t i = 1; i < 8; i++)
+            chunk[size * i / 8] ^= static_cast<uint8_t>(1u << i);
+    } else if (how == 1) {
+        chunk[size / 2] = 0xFF;
+        chunk[size / 2 + 1] = 0x37;
+    } else {
+        chunk.resize(size * 3 / 5);
+    }
+    return chunk;
+}
+
+TEST(TransformExact, DamagedPhotographsDecodeAsBefore)
+{
+    RainbowState state;
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (const PhotoCase& c : PHOTOS) {
+        const std::vector<uint8_t> chunk = read_fixture(c.file);
+        ASSERT_FALSE(chunk.empty()) << c.file;
+        for (int how = 0; how < 3; how++) {
+            const std::vector<uint8_t> bytes = damaged(chunk, how);
+            Picture picture;
+            picture_resize(picture, 15);
+            const FrameResult result = decode_frame(state, bytes.data(), bytes.size(), picture);
+            const std::string why = result.why + " " + std::to_string(result.damaged_strips);
+            h = fnv1a(fnv1a(fnv1a(fnv1a(h, picture.y), picture.u), picture.v),
+                      std::vector<uint8_t>(why.begin(), why.end()));
+        }
+    }
+    EXPECT_EQ(h, 0x2ed5257a0bd3800eull) << std::hex << h;
+}
+
 // The transform as first written: rows, then columns, each sum taken over
 // its terms in order from 0, rows of zeros left out; or, for a block of at
 // most 8 values, the sum of each value's pattern in the order of the values.
@@ -137,11 +176,14 @@ TEST(TransformExact, InverseTransformAsPlainSums)
                 for (int i = 0; i < density; i++)
                     f[i == 0 ? 0 : place(random)] = static_cast<int16_t>(value(random));
                 int nonzero = 0;
-                for (int16_t c : f)
-                    nonzero += c != 0;
+                uint64_t mask = 0;
+                for (int k = 0; k < 64; k++) {
+                    nonzero += f[k] != 0;
+                    mask |= static_cast<uint64_t>(f[k] != 0) << k;
+                }
                 uint8_t want[64], got[8 * 11];
                 plain_idct(f, nonzero, want);
-                idct_block(f, nonzero, got, 11);
+                idct_block(f, mask, got, 11);
                 blocks++;
                 for (int i = 0; i < 64; i++) {
                     if (got[(i / 8) * 11 + i % 8] != want[i]) {
