@@ -128,11 +128,8 @@ double code_block(Sink& w, const float* zigzag, const uint8_t* step, const float
 
 void transform_block(const uint8_t* plane, int stride, float* zigzag)
 {
-    float samples[64], f[64];
-    for (int y = 0; y < 8; y++)
-        for (int x = 0; x < 8; x++)
-            samples[8 * y + x] = static_cast<float>(plane[y * stride + x]) - 128.0f;
-    fdct_block(samples, f);
+    float f[64];
+    fdct_samples(plane, stride, f);
     for (int k = 0; k < 64; k++)
         zigzag[k] = f[ZIGZAG[k]];
 }
