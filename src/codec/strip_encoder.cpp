@@ -224,12 +224,15 @@ size_t strip_stored_size(bool tables, size_t entropy_bytes)
            STRIP_DUMMY_WORD_BYTES + STRIP_GUARD_BYTES;
 }
 
-std::vector<uint8_t> strip_assemble(uint8_t type, const uint8_t* tables, const BitWriter& entropy,
-                                    StripConvention convention)
+namespace {
+
+// The strip after the bytes already in out, so that a picture's strips go
+// straight into its chunk.
+void assemble_into(std::vector<uint8_t>& out, uint8_t type, const uint8_t* tables, const BitWriter& entropy,
+                   StripConvention convention)
 {
     const size_t table_bytes = tables ? 2 * QUANT_TABLE_BYTES : 0;
-    std::vector<uint8_t> out;
-    out.reserve(strip_stored_size(tables != nullptr, entropy.bytes.size()));
+    const size_t start = out.size();
     out.push_back(STRIP_MARKER);
     out.push_back(type);
     out.push_back(0);
@@ -242,13 +245,23 @@ std::vector<uint8_t> strip_assemble(uint8_t type, const uint8_t* tables, const B
         if (entropy.bytes.size() % 2)
             out.push_back(0);
         out.insert(out.end(), STRIP_DUMMY_WORD_BYTES, 0);
-        size = out.size() - STRIP_HEADER_SIZE;
+        size = out.size() - start - STRIP_HEADER_SIZE;
         out.insert(out.end(), STRIP_GUARD_BYTES, 0);
     } else {
         size = 2 + table_bytes + entropy.unstuffed;
     }
-    out[2] = static_cast<uint8_t>(size >> 8);
-    out[3] = static_cast<uint8_t>(size);
+    out[start + 2] = static_cast<uint8_t>(size >> 8);
+    out[start + 3] = static_cast<uint8_t>(size);
+}
+
+}  // namespace
+
+std::vector<uint8_t> strip_assemble(uint8_t type, const uint8_t* tables, const BitWriter& entropy,
+                                    StripConvention convention)
+{
+    std::vector<uint8_t> out;
+    out.reserve(strip_stored_size(tables != nullptr, entropy.bytes.size()));
+    assemble_into(out, type, tables, entropy, convention);
     return out;
 }
 
@@ -429,9 +442,8 @@ void strip_append(std::vector<uint8_t>& chunk, const StripCoefficients& c, const
                   bool tables, BitWriter& scratch)
 {
     strip_entropy(c, q, factor, scratch);
-    const std::vector<uint8_t> strip = strip_assemble(tables ? STRIP_DCT_TABLES : STRIP_DCT, tables ? q.base : nullptr,
-                                                      scratch, StripConvention::correct);
-    chunk.insert(chunk.end(), strip.begin(), strip.end());
+    assemble_into(chunk, tables ? STRIP_DCT_TABLES : STRIP_DCT, tables ? q.base : nullptr, scratch,
+                  StripConvention::correct);
 }
 
 namespace {
