@@ -56,6 +56,22 @@ inline void bit_tally_put(BitTally& t, uint32_t value, int bits)
     }
 }
 
+// The same for a value that fits its bits, without a branch: the strip
+// coder's codes, a new word every few of them at no pattern a branch
+// could follow.
+inline void bit_tally_put_fit(BitTally& t, uint32_t value, int bits)
+{
+    t.pending = (t.pending << bits) | value;
+    t.pending_bits += bits;
+    const int full = t.pending_bits >> 5;  // 1 when a word is complete
+    const uint32_t word = static_cast<uint32_t>(t.pending >> (t.pending_bits & 31));
+    const uint32_t ff = ((word & 0x7F7F7F7Fu) + 0x01010101u) & word & 0x80808080u;
+    // The FF bytes' top bits, one a byte, added up in the top byte.
+    const uint32_t count = ((ff >> 7) * 0x01010101u) >> 24;
+    t.bytes += static_cast<size_t>(full) * (4 + count);
+    t.pending_bits &= 31;
+}
+
 // The count with the last byte filled with 0 bits (never an FF).
 inline size_t bit_tally_finish(const BitTally& t)
 {

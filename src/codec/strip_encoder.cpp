@@ -32,7 +32,7 @@ inline void put_bits(BitWriter& w, uint32_t value, int bits)
 
 inline void put_bits(BitTally& t, uint32_t value, int bits)
 {
-    bit_tally_put(t, value, bits);
+    bit_tally_put_fit(t, value, bits);
 }
 
 template <typename Sink> inline void put_code(Sink& w, const HuffmanCode& code)
