@@ -12,7 +12,6 @@
 #include "codec/quantiser.h"
 #include "codec/strip_format.h"
 #include "codec/value_bits.h"
-#include "codec/vector_clones.h"
 
 namespace {
 
