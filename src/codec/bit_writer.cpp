@@ -14,31 +14,15 @@ inline void put_byte(BitWriter& w, uint8_t byte)
 // The top `count` whole bytes of the pending bits, most significant first.
 void put_bytes(BitWriter& w, uint32_t word, int count)
 {
-    if (count == 4 && ff_bytes(word, 4) == 0) {
-        // Mostly no FF among them: all four in one go.
-        const size_t at = w.bytes.size();
-        w.bytes.resize(at + 4);
-        for (int i = 0; i < 4; i++)
-            w.bytes[at + i] = static_cast<uint8_t>(word >> (24 - 8 * i));
-        w.unstuffed += 4;
-        return;
-    }
     for (int i = count - 1; i >= 0; i--)
         put_byte(w, static_cast<uint8_t>(word >> (8 * i)));
 }
 
 }  // namespace
 
-void bit_writer_put(BitWriter& w, uint32_t value, int bits)
+void bit_writer_word(BitWriter& w, uint32_t word)
 {
-    // pending keeps fewer than 32 bits between calls, so 32 new ones fit
-    // beside them; a whole word goes out at a time.
-    w.pending = (w.pending << bits) | (value & ((1ull << bits) - 1));
-    w.pending_bits += bits;
-    if (w.pending_bits >= 32) {
-        w.pending_bits -= 32;
-        put_bytes(w, static_cast<uint32_t>(w.pending >> w.pending_bits), 4);
-    }
+    put_bytes(w, word, 4);
 }
 
 void bit_writer_put_string(BitWriter& w, const std::string& bits)

@@ -31,7 +31,7 @@ inline void put_bits(BitWriter& w, uint32_t value, int bits)
 
 inline void put_bits(BitTally& t, uint32_t value, int bits)
 {
-    bit_tally_put(t, value, bits);
+    bit_tally_put_fit(t, value, bits);
 }
 
 template <typename Sink> inline void put_code(Sink& w, const HuffmanCode& code)
@@ -39,13 +39,45 @@ template <typename Sink> inline void put_code(Sink& w, const HuffmanCode& code)
     put_bits(w, code.bits, code.length);
 }
 
-// A code and the s value bits after it, in one go.
-template <typename Sink> inline void put_code_value(Sink& w, const HuffmanCode& code, int v, int s)
+// A code and the value bits after it as one word: its bits at the low end,
+// their count from bit CODE_LENGTH_SHIFT up.
+constexpr int CODE_LENGTH_SHIFT = 27;
+constexpr int VALUES = 2 * LARGEST_VALUE + 1;  // -511 .. 511
+
+inline uint32_t code_word(const HuffmanCode& code, int v, int s)
 {
-    if (s > 0)
-        put_bits(w, (static_cast<uint32_t>(code.bits) << s) | value_bits(v, s), code.length + s);
-    else
-        put_code(w, code);
+    const uint32_t bits = s > 0 ? (static_cast<uint32_t>(code.bits) << s) | value_bits(v, s) : code.bits;
+    return static_cast<uint32_t>(code.length + s) << CODE_LENGTH_SHIFT | bits;
+}
+
+template <typename Sink> inline void put_word(Sink& w, uint32_t word)
+{
+    put_bits(w, word & ((1u << CODE_LENGTH_SHIFT) - 1), static_cast<int>(word >> CODE_LENGTH_SHIFT));
+}
+
+// Every value's code word, looked up in one go instead of found from its
+// size category: for the DC differences of luma and chroma, and for each
+// run of zeros before an AC value. Indexed by value + LARGEST_VALUE.
+struct ValueCodes {
+    uint32_t dc[2][VALUES];
+    uint32_t ac[2][16][VALUES];
+};
+
+const ValueCodes& value_codes()
+{
+    static const ValueCodes* const table = [] {
+        static ValueCodes t;
+        const RainbowCodes& codes = rainbow_codes();
+        for (int c = 0; c < 2; c++)
+            for (int v = -LARGEST_VALUE; v <= LARGEST_VALUE; v++) {
+                const int s = value_category(v);
+                t.dc[c][v + LARGEST_VALUE] = code_word((c ? codes.dc_uv : codes.dc_y).of[s], v, s);
+                for (int run = 0; run < 16; run++)
+                    t.ac[c][run][v + LARGEST_VALUE] = code_word((c ? codes.ac_uv : codes.ac_y).of[run * 16 + s], v, s);
+            }
+        return &t;
+    }();
+    return *table;
 }
 
 // Bit k: value k is not 0.
@@ -70,43 +102,80 @@ inline uint64_t nonzero_mask(const int* value)
     return mask;
 }
 
-// Quantises one block, writes its DC difference and AC codes, and returns
-// its squared error in coefficient units.
-template <typename Sink>
-double code_block(Sink& w, const float* zigzag, const uint8_t* step, const float* step_value, const float* inverse,
-                  int& predictor, const HuffmanCodes& dc, const HuffmanCodes& ac)
+// The squared error of a block's AC coefficients when all of them are 0,
+// in coefficient units: what each nonzero value then takes off it.
+double ac_energy(const float* zigzag)
 {
-    // Rounded half away from zero, clamped to what a size category holds;
-    // one straight pass the compiler can keep in vector registers.
+    double sum = 0;
+    for (int k = 1; k < 64; k++)
+        sum += static_cast<double>(zigzag[k]) * zigzag[k];
+    return sum;
+}
+
+// One coefficient quantised: rounded half away from zero, clamped to what
+// a size category holds.
+inline int quantise(float coefficient, float inverse)
+{
+    const float x = coefficient * inverse;
+    int r = static_cast<int>(x + copysignf(0.5f, x));
+    r = r > LARGEST_VALUE ? LARGEST_VALUE : r;
+    return r < -LARGEST_VALUE ? -LARGEST_VALUE : r;
+}
+
+// What quantising a block needs: its coefficients, the working table, and
+// the squared error of its AC coefficients all 0.
+struct BlockInput {
+    const float* zigzag;
+    const uint8_t* step;
+    const float* step_value;
+    const float* inverse;
+    double energy;
+};
+
+// Quantises one block, writes its DC difference and AC codes, and returns
+// its squared error in coefficient units. The AC coefficients quantised
+// are those of candidates (bit k: coefficient k), or all when every one
+// is; nonzero gets those that are not 0. Where a coarser step follows a
+// finer one, only the coefficients not 0 at the finer can be at the coarser,
+// so a measure of every factor quantises few beyond the finest.
+template <bool every, typename Sink>
+__attribute__((always_inline)) inline double
+code_block(Sink& w, const BlockInput& in, uint64_t candidates, int& predictor, const uint32_t* dc_words,
+           const uint32_t (*ac_words)[VALUES], const HuffmanCodes& ac, uint64_t& nonzero_out)
+{
+    const float* zigzag = in.zigzag;
     int value[64];
-    float lanes[8] = {};
-    for (int k = 0; k < 64; k += 8) {
-        for (int j = 0; j < 8; j++) {
-            const float x = zigzag[k + j] * inverse[k + j];
-            int r = static_cast<int>(x + copysignf(0.5f, x));
-            r = r > LARGEST_VALUE ? LARGEST_VALUE : r;
-            r = r < -LARGEST_VALUE ? -LARGEST_VALUE : r;
-            value[k + j] = r;
-            const float e = zigzag[k + j] - step_value[k + j] * static_cast<float>(r);
-            lanes[j] += e * e;
+    uint64_t nonzero;
+    if constexpr (every) {
+        // One straight pass the compiler can keep in vector registers.
+        for (int k = 0; k < 64; k++)
+            value[k] = quantise(zigzag[k], in.inverse[k]);
+        nonzero = nonzero_mask(value) & ~1ull;
+    } else {
+        value[0] = quantise(zigzag[0], in.inverse[0]);
+        nonzero = 0;
+        for (uint64_t left = candidates & ~1ull; left; left &= left - 1) {
+            const int k = __builtin_ctzll(left);
+            value[k] = quantise(zigzag[k], in.inverse[k]);
+            nonzero |= static_cast<uint64_t>(value[k] != 0) << k;
         }
     }
-    double error = 0;
-    for (float lane : lanes)
-        error += lane;
-    // Bit k: AC value k is not 0. The codes go from one to the next, runs
-    // of zeros between them, without looking at every zero.
-    uint64_t nonzero = nonzero_mask(value) & ~1ull;
+    nonzero_out = nonzero;
+    // Each AC value not 0 turns the coefficient's error from its square
+    // into its distance from the step's multiple, squared.
+    const double e0 = zigzag[0] - static_cast<double>(in.step_value[0]) * value[0];
+    double error = in.energy + e0 * e0;
     int diff = value[0] - predictor;
     if (diff > LARGEST_VALUE || diff < -LARGEST_VALUE) {
         // Out of reach of one difference: the decoder gets as near as it can.
         diff = diff > 0 ? LARGEST_VALUE : -LARGEST_VALUE;
-        const float e0 = zigzag[0] - static_cast<float>(step[0] * value[0]);
-        const float e1 = zigzag[0] - static_cast<float>(step[0] * (predictor + diff));
+        const double e1 = zigzag[0] - static_cast<double>(in.step[0] * (predictor + diff));
         error += e1 * e1 - e0 * e0;
     }
     predictor += diff;
-    put_code_value(w, dc.of[value_category(diff)], diff, value_category(diff));
+    put_word(w, dc_words[diff + LARGEST_VALUE]);
+    // The codes go from one value not 0 to the next, runs of zeros between
+    // them, without looking at every zero.
     int previous = 0;
     while (nonzero) {
         const int k = __builtin_ctzll(nonzero);
@@ -118,8 +187,10 @@ double code_block(Sink& w, const float* zigzag, const uint8_t* step, const float
             run -= 16;
         }
         const int v = value[k];
-        const int vs = value_category(v);
-        put_code_value(w, ac.of[run * 16 + vs], v, vs);
+        put_word(w, ac_words[run][v + LARGEST_VALUE]);
+        const double z = zigzag[k];
+        const double e = z - static_cast<double>(in.step_value[k]) * v;
+        error += e * e - z * z;
     }
     if (previous < 63)
         put_code(w, ac.of[RAINBOW_SYMBOL_EOB]);
@@ -128,11 +199,8 @@ double code_block(Sink& w, const float* zigzag, const uint8_t* step, const float
 
 void transform_block(const uint8_t* plane, int stride, float* zigzag)
 {
-    float samples[64], f[64];
-    for (int y = 0; y < 8; y++)
-        for (int x = 0; x < 8; x++)
-            samples[8 * y + x] = static_cast<float>(plane[y * stride + x]) - 128.0f;
-    fdct_block(samples, f);
+    float f[64];
+    fdct_samples(plane, stride, f);
     for (int k = 0; k < 64; k++)
         zigzag[k] = f[ZIGZAG[k]];
 }
@@ -155,12 +223,15 @@ size_t strip_stored_size(bool tables, size_t entropy_bytes)
            STRIP_DUMMY_WORD_BYTES + STRIP_GUARD_BYTES;
 }
 
-std::vector<uint8_t> strip_assemble(uint8_t type, const uint8_t* tables, const BitWriter& entropy,
-                                    StripConvention convention)
+namespace {
+
+// The strip after the bytes already in out, so that a picture's strips go
+// straight into its chunk.
+void assemble_into(std::vector<uint8_t>& out, uint8_t type, const uint8_t* tables, const BitWriter& entropy,
+                   StripConvention convention)
 {
     const size_t table_bytes = tables ? 2 * QUANT_TABLE_BYTES : 0;
-    std::vector<uint8_t> out;
-    out.reserve(strip_stored_size(tables != nullptr, entropy.bytes.size()));
+    const size_t start = out.size();
     out.push_back(STRIP_MARKER);
     out.push_back(type);
     out.push_back(0);
@@ -173,13 +244,23 @@ std::vector<uint8_t> strip_assemble(uint8_t type, const uint8_t* tables, const B
         if (entropy.bytes.size() % 2)
             out.push_back(0);
         out.insert(out.end(), STRIP_DUMMY_WORD_BYTES, 0);
-        size = out.size() - STRIP_HEADER_SIZE;
+        size = out.size() - start - STRIP_HEADER_SIZE;
         out.insert(out.end(), STRIP_GUARD_BYTES, 0);
     } else {
         size = 2 + table_bytes + entropy.unstuffed;
     }
-    out[2] = static_cast<uint8_t>(size >> 8);
-    out[3] = static_cast<uint8_t>(size);
+    out[start + 2] = static_cast<uint8_t>(size >> 8);
+    out[start + 3] = static_cast<uint8_t>(size);
+}
+
+}  // namespace
+
+std::vector<uint8_t> strip_assemble(uint8_t type, const uint8_t* tables, const BitWriter& entropy,
+                                    StripConvention convention)
+{
+    std::vector<uint8_t> out;
+    out.reserve(strip_stored_size(tables != nullptr, entropy.bytes.size()));
+    assemble_into(out, type, tables, entropy, convention);
     return out;
 }
 
@@ -187,6 +268,7 @@ void quantiser_set_make(const uint8_t* base_tables, QuantiserSet& set)
 {
     for (int i = 0; i < 2 * QUANT_TABLE_BYTES; i++)
         set.base[i] = base_tables[i];
+    set.steps_grow = true;
     for (int factor = 0; factor < RESCALE_FACTORS; factor++) {
         uint8_t work[2][64];
         rescale_tables(base_tables, base_tables + QUANT_TABLE_BYTES, static_cast<unsigned>(factor), work[0], work[1]);
@@ -195,6 +277,8 @@ void quantiser_set_make(const uint8_t* base_tables, QuantiserSet& set)
                 set.step[factor][c][k] = work[c][ZIGZAG[k]];
                 set.inverse[factor][c][k] = 1.0f / static_cast<float>(work[c][ZIGZAG[k]]);
                 set.step_value[factor][c][k] = static_cast<float>(work[c][ZIGZAG[k]]);
+                if (factor > 0 && set.step[factor][c][k] < set.step[factor - 1][c][k])
+                    set.steps_grow = false;
             }
     }
 }
@@ -254,11 +338,32 @@ void strip_mark_null(const Picture& p, int strip, uint8_t y, uint8_t u, uint8_t 
 
 namespace {
 
+// Per block of a strip: bit k, AC value k is not 0 (or may not be).
+struct StripMasks {
+    uint64_t of[STRIP_MACROBLOCKS][MACROBLOCK_BLOCKS];
+};
+
+// Per block of a strip: ac_energy of it.
+struct StripEnergy {
+    double of[STRIP_MACROBLOCKS][MACROBLOCK_BLOCKS];
+};
+
+void strip_energy(const StripCoefficients& c, StripEnergy& energy)
+{
+    for (int mb = 0; mb < STRIP_MACROBLOCKS; mb++)
+        for (int block = 0; block < MACROBLOCK_BLOCKS; block++)
+            energy.of[mb][block] = (c.null_macroblocks & (1u << mb)) ? 0 : ac_energy(c.zigzag[mb][block]);
+}
+
 // The strip's entropy bits at one factor into w; the squared error of its
-// samples.
-template <typename Sink> double entropy_bits(const StripCoefficients& c, const QuantiserSet& q, int factor, Sink& w)
+// samples. With candidates, only the AC coefficients they mark are
+// quantised, the others taken as 0; nonzero gets the values not 0.
+template <bool every, typename Sink>
+double entropy_bits(const StripCoefficients& c, const QuantiserSet& q, int factor, const StripEnergy& energy,
+                    const StripMasks* candidates, StripMasks& nonzero, Sink& w)
 {
     const RainbowCodes& codes = rainbow_codes();
+    const ValueCodes& words = value_codes();
     put_code(w, codes.dc_y.of[RAINBOW_SYMBOL_RESCALE + factor]);
     double error = 0;
     int py = 0, pu = 0, pv = 0;
@@ -277,13 +382,14 @@ template <typename Sink> double entropy_bits(const StripCoefficients& c, const Q
             mb += run;
             continue;
         }
-        for (int block = 0; block < 4; block++)
-            error += code_block(w, c.zigzag[mb][block], q.step[factor][0], q.step_value[factor][0],
-                                q.inverse[factor][0], py, codes.dc_y, codes.ac_y);
-        error += code_block(w, c.zigzag[mb][4], q.step[factor][1], q.step_value[factor][1], q.inverse[factor][1], pu,
-                            codes.dc_uv, codes.ac_uv);
-        error += code_block(w, c.zigzag[mb][5], q.step[factor][1], q.step_value[factor][1], q.inverse[factor][1], pv,
-                            codes.dc_uv, codes.ac_uv);
+        for (int block = 0; block < MACROBLOCK_BLOCKS; block++) {
+            const int table = block < 4 ? 0 : 1;
+            const BlockInput in{c.zigzag[mb][block], q.step[factor][table], q.step_value[factor][table],
+                                q.inverse[factor][table], energy.of[mb][block]};
+            int& predictor = block < 4 ? py : block == 4 ? pu : pv;
+            error += code_block<every>(w, in, every ? ~0ull : candidates->of[mb][block], predictor, words.dc[table],
+                                       words.ac[table], table ? codes.ac_uv : codes.ac_y, nonzero.of[mb][block]);
+        }
         mb++;
     }
     return error * SAMPLE_ERROR_PER_COEFFICIENT_ERROR + c.null_error;
@@ -293,33 +399,50 @@ template <typename Sink> double entropy_bits(const StripCoefficients& c, const Q
 
 double strip_entropy(const StripCoefficients& c, const QuantiserSet& q, int factor, BitWriter& w)
 {
+    StripEnergy energy;
+    StripMasks nonzero;
+    strip_energy(c, energy);
     bit_writer_reset(w);
-    const double error = entropy_bits(c, q, factor, w);
+    const double error = entropy_bits<true>(c, q, factor, energy, nullptr, nonzero, w);
     bit_writer_finish(w);
     return error;
 }
 
 double strip_cost(const StripCoefficients& c, const QuantiserSet& q, int factor, bool tables, uint32_t& bytes)
 {
+    StripEnergy energy;
+    StripMasks nonzero;
+    strip_energy(c, energy);
     BitTally tally;
-    const double error = entropy_bits(c, q, factor, tally);
+    const double error = entropy_bits<true>(c, q, factor, energy, nullptr, nonzero, tally);
     bytes = static_cast<uint32_t>(strip_stored_size(tables, bit_tally_finish(tally)));
     return error;
 }
 
 void strip_measure(const StripCoefficients& c, const QuantiserSet& q, bool tables, StripCosts& costs)
 {
-    for (int factor = 0; factor < RESCALE_FACTORS; factor++)
-        costs.error[factor] = static_cast<float>(strip_cost(c, q, factor, tables, costs.bytes[factor]));
+    StripEnergy energy;
+    strip_energy(c, energy);
+    // From the finest factor to the coarsest, each quantising only what
+    // was not 0 at the one before, where the steps only grow.
+    StripMasks masks[2];
+    for (int factor = 0; factor < RESCALE_FACTORS; factor++) {
+        const StripMasks* candidates = factor > 0 && q.steps_grow ? &masks[(factor - 1) % 2] : nullptr;
+        BitTally tally;
+        StripMasks& nonzero = masks[factor % 2];
+        const double error = candidates ? entropy_bits<false>(c, q, factor, energy, candidates, nonzero, tally)
+                                        : entropy_bits<true>(c, q, factor, energy, nullptr, nonzero, tally);
+        costs.error[factor] = static_cast<float>(error);
+        costs.bytes[factor] = static_cast<uint32_t>(strip_stored_size(tables, bit_tally_finish(tally)));
+    }
 }
 
 void strip_append(std::vector<uint8_t>& chunk, const StripCoefficients& c, const QuantiserSet& q, int factor,
                   bool tables, BitWriter& scratch)
 {
     strip_entropy(c, q, factor, scratch);
-    const std::vector<uint8_t> strip = strip_assemble(tables ? STRIP_DCT_TABLES : STRIP_DCT, tables ? q.base : nullptr,
-                                                      scratch, StripConvention::correct);
-    chunk.insert(chunk.end(), strip.begin(), strip.end());
+    assemble_into(chunk, tables ? STRIP_DCT_TABLES : STRIP_DCT, tables ? q.base : nullptr, scratch,
+                  StripConvention::correct);
 }
 
 namespace {

@@ -37,6 +37,7 @@ struct QuantiserSet {
     uint8_t step[RESCALE_FACTORS][2][64];
     float inverse[RESCALE_FACTORS][2][64];
     float step_value[RESCALE_FACTORS][2][64];  // step as a float, for the error
+    bool steps_grow = false;                   // no step smaller at a factor than at the one before
 };
 
 void quantiser_set_make(const uint8_t* base_tables, QuantiserSet& set);

@@ -58,12 +58,13 @@ TEST(StripEncoder, MeasuresTheBytesItWritesAtEveryFactor)
 TEST(StripEncoder, TalliesTheBytesOfTheSameBitsStuffingIncluded)
 {
     // Runs of 1 bits make FF bytes at every alignment; the writer stuffs a
-    // 00 after each, and the tally counts both.
+    // 00 after each, and the tally counts both, as does the tally without
+    // a branch of the values that fit their bits.
     // Both are held to the bytes of the same bits packed one at a time.
     uint32_t seed = 12345;
     for (int trial = 0; trial < 200; trial++) {
         BitWriter w;
-        BitTally t;
+        BitTally t, fit;
         std::vector<int> one_by_one;
         const int puts = trial % 50;
         for (int i = 0; i < puts; i++) {
@@ -72,6 +73,7 @@ TEST(StripEncoder, TalliesTheBytesOfTheSameBitsStuffingIncluded)
             const uint32_t value = (seed >> 16) % 4 ? 0xFFFFFFFFu : seed;
             bit_writer_put(w, value, bits);
             bit_tally_put(t, value, bits);
+            bit_tally_put_fit(fit, static_cast<uint32_t>(value & ((1ull << bits) - 1)), bits);
             for (int b = bits - 1; b >= 0; b--)
                 one_by_one.push_back((value >> b) & 1);
         }
@@ -87,6 +89,7 @@ TEST(StripEncoder, TalliesTheBytesOfTheSameBitsStuffingIncluded)
         }
         ASSERT_EQ(w.bytes, expected) << "trial " << trial;
         ASSERT_EQ(bit_tally_finish(t), w.bytes.size()) << "trial " << trial;
+        ASSERT_EQ(bit_tally_finish(fit), w.bytes.size()) << "trial " << trial;
     }
 }
 
