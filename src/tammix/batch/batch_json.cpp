@@ -23,6 +23,21 @@ const char* result_name(MovieOutcome::Result result)
 
 }  // namespace
 
+void unreadable_member(JsonText* json, const std::vector<SectorRun>& runs)
+{
+    json_key(json, "unreadable_sectors");
+    json_open(json, '[');
+    for (const SectorRun& run : runs) {
+        json_open(json, '{');
+        json_key(json, "first");
+        json_number(json, run.first);
+        json_key(json, "last");
+        json_number(json, run.last);
+        json_close(json, '}');
+    }
+    json_close(json, ']');
+}
+
 void outcome_member(JsonText* json, const MovieOutcome& o)
 {
     json_key(json, "outcome");
@@ -191,17 +206,7 @@ std::string scan_json(const ScanOutcome& outcome, const std::vector<MovieOutcome
     } else {
         json_null(&json);
     }
-    json_key(&json, "unreadable_sectors");
-    json_open(&json, '[');
-    for (const SectorRun& run : sector_runs(outcome.unreadable)) {
-        json_open(&json, '{');
-        json_key(&json, "first");
-        json_number(&json, run.first);
-        json_key(&json, "last");
-        json_number(&json, run.last);
-        json_close(&json, '}');
-    }
-    json_close(&json, ']');
+    unreadable_member(&json, sector_runs(outcome.unreadable));
     json_key(&json, "candidates");
     json_open(&json, '[');
     for (size_t i = 0; i < outcome.candidates.size(); ++i) {

@@ -21,6 +21,9 @@ std::string folder_in_use_json(const char* source, uint32_t min_frames);
 // order) also what became of each movie and the counts. Ends with '\n'.
 std::string scan_json(const ScanOutcome& outcome, const std::vector<MovieOutcome>* outcomes);
 
+// The member "unreadable_sectors": runs of neighbours, first and last.
+void unreadable_member(JsonText* json, const std::vector<SectorRun>& runs);
+
 // The member "outcome": the movie's result, its line and its exit status.
 void outcome_member(JsonText* json, const MovieOutcome& o);
 

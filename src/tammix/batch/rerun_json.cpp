@@ -20,17 +20,7 @@ std::string rerun_json(const char* source, const DiscRecord& record, const std::
     json_key(&json, "source_changed");
     json_bool(&json, source_changed);
     // The sectors the scan that listed these movies could not read.
-    json_key(&json, "unreadable_sectors");
-    json_open(&json, '[');
-    for (const SectorRun& run : record.unreadable) {
-        json_open(&json, '{');
-        json_key(&json, "first");
-        json_number(&json, run.first);
-        json_key(&json, "last");
-        json_number(&json, run.last);
-        json_close(&json, '}');
-    }
-    json_close(&json, ']');
+    unreadable_member(&json, record.unreadable);
     json_key(&json, "candidates");
     json_open(&json, '[');
     for (size_t i = 0; i < record.movies.size(); ++i) {
