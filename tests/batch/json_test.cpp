@@ -105,6 +105,7 @@ TEST(Json, ScanFactsAreThoseOfTheTable)
     // Movie 2 might be stereo, movie 3 has no sound: each has its note.
     const JsonValue& stereo = candidates.items[1];
     EXPECT_TRUE(member(stereo, "stereo_possible").boolean);
+    EXPECT_EQ(member(stereo, "channels").text, "unknown");  // the maker's test tone is too short to tell
     ASSERT_EQ(member(stereo, "notes").items.size(), 1u);
     EXPECT_NE(text.out.find("\n" + member(stereo, "notes").items[0].text + "\n"), std::string::npos);
     EXPECT_EQ(number(member(stereo, "audio_bytes"), "min"), 1052);
@@ -114,6 +115,7 @@ TEST(Json, ScanFactsAreThoseOfTheTable)
     EXPECT_EQ(number(stereo, "fps"), 7);
     const JsonValue& silent = candidates.items[2];
     EXPECT_EQ(member(silent, "fps").type, JsonValue::NUL);
+    EXPECT_EQ(member(silent, "channels").type, JsonValue::NUL);
     EXPECT_EQ(number(silent, "first_audio_bytes"), 0);
     EXPECT_EQ(member(silent, "notes").items.size(), 1u);
     const JsonValue& large = candidates.items[3];

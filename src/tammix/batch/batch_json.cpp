@@ -123,6 +123,13 @@ void candidate(JsonText* json, const ScanOutcome& outcome, size_t index, const M
     }
     json_key(json, "stereo_possible");
     json_bool(json, c.stereo_fit);
+    // The sound's own verdict, which the command follows.
+    json_key(json, "channels");
+    if (c.first_audio == 0) {
+        json_null(json);
+    } else {
+        json_string(json, sound_channels_name(c.channels));
+    }
     json_key(json, "splits");
     json_open(json, '[');
     for (const SplitPlace& s : c.splits) {
