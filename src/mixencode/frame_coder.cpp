@@ -2,6 +2,7 @@
 #include "mixencode/frame_coder.h"
 
 #include <math.h>
+#include <stdint.h>
 #include <string.h>
 
 #include "codec/fine_tables.h"
@@ -102,6 +103,25 @@ void set_choice(uint8_t* choices, int strips, int level, int strip, int factor)
 
 namespace {
 
+// The factors the fine tables are measured at: factor 0 makes every step
+// 1 with either tables, and above 7 the common tables' coarser steps serve
+// as well (on bench/quality.sh's photographs no picture took another), so
+// the fine tables cost less than half the trials of the common ones.
+constexpr int FINE_FIRST_FACTOR = 1, FINE_LAST_FACTOR = 7;
+
+void measure_fine(const StripCoefficients& c, bool tables, StripCosts& costs)
+{
+    for (int f = 0; f < RESCALE_FACTORS; f++) {
+        if (f < FINE_FIRST_FACTOR || f > FINE_LAST_FACTOR) {
+            // Never chosen, at any level.
+            costs.bytes[f] = UINT32_MAX / 2;
+            costs.error[f] = INFINITY;
+            continue;
+        }
+        costs.error[f] = static_cast<float>(strip_cost(c, fine_quantiser_set(), f, tables, costs.bytes[f]));
+    }
+}
+
 // Whether the second of two costs is the lower at a level, by the rule
 // choose_factor uses; ties go to the first.
 bool second_better(int level, uint32_t bytes_a, double error_a, uint32_t bytes_b, double error_b)
@@ -187,7 +207,7 @@ void frame_measure(const FrameCoder& coder, const Picture& p, FrameScratch& s, u
         }
         if (!fine)
             continue;
-        strip_measure(s.coefficients, fine_quantiser_set(), strip == 0, s.costs);
+        measure_fine(s.coefficients, strip == 0, s.costs);
         for (int k = 0; k < levels; k++) {
             const int factor = choose_factor(s.costs, k);
             set_choice(s.fine_choices.data(), strips, k, strip, factor);
