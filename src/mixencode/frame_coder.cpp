@@ -136,14 +136,15 @@ bool second_better(int level, uint32_t bytes_a, double error_a, uint32_t bytes_b
 }
 
 // Each level's tables (the picture's first strip sends them either way).
-// The fine ones where, at more bytes than the common ones, they cost less
-// at the level's trade and stay within half a step past the common ones'
-// next level, so that the steps a budget is met in grow no coarser; else
-// the fine level of least error in the common ones' bytes or fewer, where
-// it has less error than they. Ties keep the common tables, whose chunk is
-// then the same byte for byte. A level whose bytes would fall below the
-// one before takes that one's choice: the plan needs bytes that never fall
-// at a finer level.
+// The fine ones where they cost less at the level's trade with more bytes
+// than the common ones, or with fewer where the common ones step up by more
+// than a fifth from the level before (a budget between the two is met
+// closer), and within half a step past the common ones' next level, so
+// that the steps a budget is met in grow no coarser. Else the fine level of
+// least error in the common ones' bytes or fewer, where it has less error
+// than they. Ties keep the common tables, whose chunk is then the same byte
+// for byte. A level whose bytes would fall below the one before takes that
+// one's choice: the plan needs bytes that never fall at a finer level.
 void choose_tables(int levels, int strips, bool fine, const double* error, const uint32_t* fine_bytes,
                    const double* fine_error, const uint8_t* fine_choices, uint32_t* level_bytes, uint8_t* choices)
 {
@@ -157,7 +158,10 @@ void choose_tables(int levels, int strips, bool fine, const double* error, const
         for (int j = k + 1; j < levels && step_end == common_bytes[k]; j++)
             step_end = common_bytes[j];
         int take = -1;
-        if (fine && fine_bytes[k] > common_bytes[k] && fine_bytes[k] <= step_end + (step_end - common_bytes[k]) / 2 &&
+        const uint32_t previous = k > 0 ? level_bytes[k - 1] : common_bytes[k];
+        const bool coarse_step = previous < common_bytes[k] && common_bytes[k] - previous > common_bytes[k] / 5;
+        const uint32_t below = coarse_step ? previous : common_bytes[k];
+        if (fine && fine_bytes[k] > below && fine_bytes[k] <= step_end + (step_end - common_bytes[k]) / 2 &&
             second_better(k, common_bytes[k], error[k], fine_bytes[k], fine_error[k]))
             take = k;
         for (int j = 0; fine && take != k && j < levels; j++)
