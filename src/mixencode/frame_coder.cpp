@@ -150,6 +150,9 @@ void choose_tables(int levels, int strips, bool fine, const double* error, const
 {
     const int row = (strips + 1) / 2;
     uint8_t* tables = choices + static_cast<size_t>(RATE_LEVELS) * row;
+    memset(tables, 0, static_cast<size_t>(levels));
+    if (!fine)
+        return;
     uint32_t common_bytes[RATE_LEVELS];
     for (int k = 0; k < levels; k++)
         common_bytes[k] = level_bytes[k];
@@ -161,12 +164,13 @@ void choose_tables(int levels, int strips, bool fine, const double* error, const
         const uint32_t previous = k > 0 ? level_bytes[k - 1] : common_bytes[k];
         const bool coarse_step = previous < common_bytes[k] && common_bytes[k] - previous > common_bytes[k] / 5;
         const uint32_t below = coarse_step ? previous : common_bytes[k];
-        if (fine && fine_bytes[k] > below && fine_bytes[k] <= step_end + (step_end - common_bytes[k]) / 2 &&
+        if (fine_bytes[k] > below && fine_bytes[k] <= step_end + (step_end - common_bytes[k]) / 2 &&
             second_better(k, common_bytes[k], error[k], fine_bytes[k], fine_error[k]))
             take = k;
-        for (int j = 0; fine && take != k && j < levels; j++)
-            if (fine_bytes[j] <= common_bytes[k] && fine_error[j] < (take < 0 ? error[k] : fine_error[take]))
-                take = j;
+        else
+            for (int j = 0; j < levels; j++)
+                if (fine_bytes[j] <= common_bytes[k] && fine_error[j] < (take < 0 ? error[k] : fine_error[take]))
+                    take = j;
         tables[k] = take >= 0;
         if (take >= 0) {
             level_bytes[k] = fine_bytes[take];
