@@ -439,7 +439,7 @@ bool measure_pass(const Options& o, const std::string& path, const Settings& s, 
             unchanged.resize(b.pictures.size());
             workers.start(b.count, [&](size_t i, unsigned t) {
                 StripCosts* c = costs.data() + i * s.strips;
-                frame_costs(s.coder, b.pictures[i], scratch[t], c);
+                frame_costs(s.coder, b.pictures[i], kept_frame_tables(s.coder, originals[i]), scratch[t], c);
                 unchanged[i] = 0;
                 for (int strip = 0; strip < s.strips; strip++)
                     if (strip_unchanged(b.pictures[i], originals[i], strip, c[strip]))
@@ -459,13 +459,15 @@ bool measure_pass(const Options& o, const std::string& path, const Settings& s, 
             keeping.all_choices.resize(choices.size());
             for (size_t i = 0; i < b.count; i++) {
                 const StripCosts* c = costs.data() + i * s.strips;
-                const StripKeeping kept =
-                    strips_to_keep(keeping_state, originals[i], unchanged[i], s.strips, common_quantiser_set());
+                const QuantiserSet& tables = kept_frame_tables(s.coder, originals[i]);
+                const StripKeeping kept = strips_to_keep(keeping_state, originals[i], unchanged[i], s.strips, tables);
                 keeping.frames.push_back(kept);
-                frame_levels_kept(s.coder, c, s.strips, kept, rows + i * levels, choice_rows + i * choice_bytes);
+                frame_levels_kept(s.coder, c, s.strips, kept, tables, rows + i * levels,
+                                  choice_rows + i * choice_bytes);
                 StripKeeping none;
                 none.tables = 1;
-                frame_levels_kept(s.coder, c, s.strips, none, keeping.all_level_bytes.data() + (b.first + i) * levels,
+                frame_levels_kept(s.coder, c, s.strips, none, tables,
+                                  keeping.all_level_bytes.data() + (b.first + i) * levels,
                                   keeping.all_choices.data() + (b.first + i) * choice_bytes);
             }
         }

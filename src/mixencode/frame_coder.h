@@ -24,6 +24,7 @@ enum {
 struct FrameCoder {
     int fixed_scale = -1;  // 0 .. 15, or -1 for the levels
     bool null_runs = false;
+    bool fine_tables = true;  // with levels: the fine base tables where they cost less
     uint8_t null_y = 0, null_u = 128, null_v = 128;
 };
 
@@ -34,6 +35,7 @@ struct FrameScratch {
     StripCoefficients coefficients;
     StripCosts costs;
     BitWriter bits;
+    std::vector<uint8_t> fine_choices;  // frame_measure's factors with the fine tables
 };
 
 // Each strip's rescale factor at every level, two a byte: for frame_encode,
@@ -51,12 +53,19 @@ void frame_measure(const FrameCoder& coder, const Picture& picture, FrameScratch
 void frame_encode(const FrameCoder& coder, const Picture& picture, int level, const uint32_t* level_bytes,
                   const uint8_t* choices, FrameScratch& scratch, std::vector<uint8_t>& chunk);
 
+// With --like, the tables the strips of a frame encoded anew use: the fine
+// ones where the original's first strip decodes with them, so that its
+// strips after an edit may still be kept; else the common ones.
+const QuantiserSet& kept_frame_tables(const FrameCoder& coder, const OriginalFrame& original);
+
 // With --like, in two steps, as which strips are kept is settled picture by
-// picture in order: each strip's costs at every factor (costs: one a strip),
-// then the chunk's bytes and factors at every level for the strips kept.
-void frame_costs(const FrameCoder& coder, const Picture& picture, FrameScratch& scratch, StripCosts* costs);
+// picture in order: each strip's costs at every factor with the frame's
+// tables (costs: one a strip), then the chunk's bytes and factors at every
+// level for the strips kept.
+void frame_costs(const FrameCoder& coder, const Picture& picture, const QuantiserSet& tables, FrameScratch& scratch,
+                 StripCosts* costs);
 void frame_levels_kept(const FrameCoder& coder, const StripCosts* costs, int strips, const StripKeeping& keep,
-                       uint32_t* level_bytes, uint8_t* choices);
+                       const QuantiserSet& tables, uint32_t* level_bytes, uint8_t* choices);
 // The chunk at a level: the kept strips the original's bytes, the others
 // encoded anew.
 void frame_encode_kept(const FrameCoder& coder, const Picture& picture, int level, const uint32_t* level_bytes,

@@ -57,7 +57,7 @@ StripKeeping strips_to_keep(KeepingState& state, const OriginalFrame& o, uint32_
         const OriginalStrip& os = o.strips[s];
         bool keep = (unchanged >> s) & 1;
         if (keep && !state.same && os.reads_base)
-            keep = !os.reads_working && memcmp(os.base, q.base, sizeof os.base) == 0;
+            keep = !os.reads_working && memcmp(os.base, state.held, sizeof os.base) == 0;
         if (keep) {
             k.kept |= 1u << s;
             k.kept_bytes += static_cast<uint32_t>(os.end - os.begin);
@@ -70,10 +70,12 @@ StripKeeping strips_to_keep(KeepingState& state, const OriginalFrame& o, uint32_
         // Encoded anew: F8 only where the base tables in force are the
         // encoder's; a first strip loads them, as the encoder's pictures
         // all do, so that they decode in any order.
-        const bool base_ours = !state.same || (os.decoded && memcmp(os.base, q.base, sizeof os.base) == 0);
+        const bool base_ours = state.same ? os.decoded && memcmp(os.base, q.base, sizeof os.base) == 0
+                                          : memcmp(state.held, q.base, sizeof state.held) == 0;
         if (s == 0 || !base_ours)
             k.tables |= 1u << s;
         state.same = false;
+        memcpy(state.held, q.base, sizeof state.held);
     }
     k.whole = strips > 0 && k.kept == (strips >= 32 ? ~0u : (1u << strips) - 1);
     return k;

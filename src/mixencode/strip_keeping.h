@@ -31,10 +31,11 @@ struct StripKeeping {
 bool strip_unchanged(const Picture& picture, const OriginalFrame& original, int strip, const StripCosts& costs);
 
 // Whether the stream written so far leaves the chip as the original left
-// it at this point; else it holds the encoder's base tables and a factor
-// of its own. The movie starts with both at power-on.
+// it at this point; else it holds base tables of the encoder's (held) and a
+// factor of its own. The movie starts with both at power-on.
 struct KeepingState {
     bool same = true;
+    uint8_t held[2 * 64] = {};
 };
 
 // The strips kept among those unchanged (bit s), walking the frame in

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <math.h>
 #include <stdint.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -16,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "codec/fine_tables.h"
+#include "codec/quantiser.h"
+#include "codec/strip_format.h"
 #include "mix/mix_pieces.h"
 #include "process.h"
 #include "test_content.h"
@@ -705,6 +709,36 @@ TEST(Program, OnePassWithoutALimitWritesTheFileOfTwo)
         ASSERT_FALSE(two.empty());
         EXPECT_EQ(run_in("one-" + sound, "--scale=3 --sound=" + sound), two);
         EXPECT_EQ(run_in("threads-" + sound, "--scale=3 --threads=3 --sound=" + sound), two);
+    }
+}
+
+// Which base tables each picture's first strip sends: to a budget that
+// gives a grainy picture many bytes, the fine ones, in a file mixinfo
+// passes and mixdecode decodes cleanly; at a fixed scale, the common ones.
+TEST(Program, ManyBytesSendTheFineTablesAFixedScaleTheCommonOnes)
+{
+    TempFolder folder;
+    ProcessResult made =
+        run_process({FFMPEG_BIN, "-v", "error", "-f", "lavfi", "-i", "testsrc2=s=256x240:r=30,noise=alls=12:allf=t",
+                     "-frames:v", "8", "-pix_fmt", "yuv420p", "-strict", "-1", "-f", "yuv4mpegpipe", "grain.y4m"},
+                    folder.path());
+    ASSERT_EQ(made.status, 0) << made.err;
+    const struct {
+        const char* option;
+        const uint8_t* tables;
+    } cases[] = {{"--size=200000", FINE_BASE_TABLES}, {"--scale=4", COMMON_BASE_TABLES}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        ProcessResult run = encode(folder, {c.option, "--sound=none", "grain.y4m", "NEW.MIX"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        expect_valid_and_clean(folder, "NEW.MIX");
+        const std::vector<Frame> frames = frames_of(folder / "NEW.MIX");
+        ASSERT_EQ(frames.size(), 8u);
+        for (const Frame& f : frames) {
+            ASSERT_GE(f.video.size(), static_cast<size_t>(STRIP_HEADER_SIZE + 2 * QUANT_TABLE_BYTES));
+            EXPECT_EQ(f.video[1], STRIP_DCT_TABLES);
+            EXPECT_EQ(memcmp(f.video.data() + STRIP_HEADER_SIZE, c.tables, 2 * QUANT_TABLE_BYTES), 0);
+        }
     }
 }
 

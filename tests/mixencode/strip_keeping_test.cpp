@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Which unchanged strips keep the original's bytes: a kept strip must see
 // the tables it saw in the original, and a strip encoded anew leaves the
-// encoder's base tables and a factor of its own.
+// encoder's base tables and a factor of its own, the common ones or the
+// fine ones the frame's original loads.
 #include <gtest/gtest.h>
 
 #include <string.h>
 
+#include "codec/fine_tables.h"
 #include "mixencode/strip_keeping.h"
 
 namespace {
@@ -20,6 +22,7 @@ struct Case {
     bool starts_same;
     uint32_t kept, tables;
     bool ends_same;
+    bool fine = false;  // the original's base tables, and the frame's, are the fine ones
 };
 
 OriginalFrame frame_of(const Case& c)
@@ -34,7 +37,7 @@ OriginalFrame frame_of(const Case& c)
         s.tables = k == FF;
         s.reads_base = k == F8_RESCALES || k == F8_READS_WORKING;
         s.reads_working = k == F8_READS_WORKING;
-        memcpy(s.base, common_quantiser_set().base, sizeof s.base);
+        memcpy(s.base, (c.fine ? fine_quantiser_set() : common_quantiser_set()).base, sizeof s.base);
         if (c.foreign_base)
             s.base[0] ^= 1;
         f.strips.push_back(s);
@@ -58,6 +61,16 @@ const Case CASES[] = {
     {"the first strip anew loads the tables", {FF, F8_RESCALES}, false, 2, true, 2, 1, true},
     {"a palette strip carries the state on", {FF, PALETTE, F8_READS_WORKING}, false, 6, true, 2, 1, false},
     {"from the state the last picture left", {F8_READS_WORKING, F8_RESCALES}, false, 3, false, 2, 1, true},
+    {"the original fine tables after one anew", {FF, F8_RESCALES, F8_RESCALES}, false, 5, true, 5, 0, true, true},
+    {"fine tables where the last picture left common ones",
+     {F8_RESCALES, F8_RESCALES},
+     false,
+     3,
+     false,
+     2,
+     1,
+     true,
+     true},
 };
 
 class StripKeepingCases : public testing::TestWithParam<Case> {};
@@ -68,8 +81,11 @@ TEST_P(StripKeepingCases, KeepsWhatDecodesAsItDid)
     const OriginalFrame f = frame_of(c);
     KeepingState state;
     state.same = c.starts_same;
+    // Not the same: the strips encoded anew before left the common tables.
+    memcpy(state.held, common_quantiser_set().base, sizeof state.held);
     const int strips = static_cast<int>(c.strips.size());
-    const StripKeeping k = strips_to_keep(state, f, c.unchanged, strips, common_quantiser_set());
+    const QuantiserSet& q = c.fine ? fine_quantiser_set() : common_quantiser_set();
+    const StripKeeping k = strips_to_keep(state, f, c.unchanged, strips, q);
     EXPECT_EQ(k.kept, c.kept);
     EXPECT_EQ(k.tables, c.tables);
     EXPECT_EQ(k.whole, c.kept == (1u << strips) - 1);
