@@ -108,13 +108,16 @@ TEST(Interrupts, ARunDeletesWhatItMadeAndDiesOfTheSignal)
     }
 }
 
-// True once the process waits in the system call `number` (/proc's view),
-// false when it has not within 20 s.
+// True once tammix waits in the system call `number` (/proc's view), false
+// when it has not within 20 s. The program's name is asked too: before its
+// exec the child opens its logs, and a signal there would end it with the
+// last run's log still unemptied.
 bool wait_until_in_call(pid_t pid, long number)
 {
     const std::string want = std::to_string(number) + " ";
+    const std::string proc = "/proc/" + std::to_string(pid);
     for (int i = 0; i < 2000; i++) {
-        if (read_text("/proc/" + std::to_string(pid) + "/syscall").rfind(want, 0) == 0) {
+        if (read_text(proc + "/comm") == "tammix\n" && read_text(proc + "/syscall").rfind(want, 0) == 0) {
             return true;
         }
         usleep(10000);
