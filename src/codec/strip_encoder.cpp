@@ -421,13 +421,19 @@ double strip_cost(const StripCoefficients& c, const QuantiserSet& q, int factor,
 
 void strip_measure(const StripCoefficients& c, const QuantiserSet& q, bool tables, StripCosts& costs)
 {
+    strip_measure_factors(c, q, tables, 0, RESCALE_FACTORS - 1, costs);
+}
+
+void strip_measure_factors(const StripCoefficients& c, const QuantiserSet& q, bool tables, int first, int last,
+                           StripCosts& costs)
+{
     StripEnergy energy;
     strip_energy(c, energy);
     // From the finest factor to the coarsest, each quantising only what
     // was not 0 at the one before, where the steps only grow.
     StripMasks masks[2];
-    for (int factor = 0; factor < RESCALE_FACTORS; factor++) {
-        const StripMasks* candidates = factor > 0 && q.steps_grow ? &masks[(factor - 1) % 2] : nullptr;
+    for (int factor = first; factor <= last; factor++) {
+        const StripMasks* candidates = factor > first && q.steps_grow ? &masks[(factor - 1) % 2] : nullptr;
         BitTally tally;
         StripMasks& nonzero = masks[factor % 2];
         const double error = candidates ? entropy_bits<false>(c, q, factor, energy, candidates, nonzero, tally)

@@ -75,6 +75,9 @@ struct StripCosts {
 
 // strip_cost at each factor.
 void strip_measure(const StripCoefficients& c, const QuantiserSet& q, bool tables, StripCosts& costs);
+// strip_cost at the factors first to last; the others are left as they are.
+void strip_measure_factors(const StripCoefficients& c, const QuantiserSet& q, bool tables, int first, int last,
+                           StripCosts& costs);
 
 // The whole strip at a rescale factor appended to chunk: type FF with the
 // set's base tables when tables, else F8.

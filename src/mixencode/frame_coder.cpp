@@ -116,10 +116,9 @@ void measure_fine(const StripCoefficients& c, bool tables, StripCosts& costs)
             // Never chosen, at any level.
             costs.bytes[f] = UINT32_MAX / 2;
             costs.error[f] = INFINITY;
-            continue;
         }
-        costs.error[f] = static_cast<float>(strip_cost(c, fine_quantiser_set(), f, tables, costs.bytes[f]));
     }
+    strip_measure_factors(c, fine_quantiser_set(), tables, FINE_FIRST_FACTOR, FINE_LAST_FACTOR, costs);
 }
 
 // Whether the second of two costs is the lower at a level, by the rule
