@@ -136,10 +136,9 @@ std::string why_place_unwritable(const DiscLayout& layout, const MoviePlace& pla
 }
 
 bool write_disc_copy(DiscSource* source, const OutputPlan& plan, std::vector<MoviePlace>* moving, int fd,
-                     void (*done)(int64_t sectors, int64_t bytes), const MoviePlace** unreadable, int32_t* bad,
-                     std::string* why)
+                     void (*done)(int64_t sectors, int64_t bytes), CopyFailure* failed, std::string* why)
 {
-    *unreadable = nullptr;
+    *failed = CopyFailure();
     std::vector<MoviePlace>& places = *moving;
     for (MoviePlace& place : places) {
         place.written.clear();
@@ -204,11 +203,12 @@ bool write_disc_copy(DiscSource* source, const OutputPlan& plan, std::vector<Mov
                 const bool read_before =
                     found_read < place.read_by_find.size() && place.read_by_find[found_read] == lsn;
                 if (!read_before && !original_sector_reads(source, layout.tracks[extent.track], lsn, sector, why)) {
-                    *unreadable = &place;
-                    *bad = lsn;
+                    failed->place = &place;
+                    failed->sector = lsn;
                     return false;
                 }
                 if (!new_stream_take(place.movie, data, USER_SIZE, why)) {
+                    failed->place = &place;
                     return false;
                 }
                 // What follows the original stream in its last sector is

@@ -214,14 +214,16 @@ bool write_drafts(DiscSource* source, const OutputPlan& plan, std::vector<MovieP
         return false;
     }
     total_sectors = plan.file_sectors;
-    const MoviePlace* unreadable = nullptr;
-    int32_t sector = 0;
-    const bool copied = write_disc_copy(source, plan, places, fd, show_written, &unreadable, &sector, &why);
+    CopyFailure failed;
+    const bool copied = write_disc_copy(source, plan, places, fd, show_written, &failed, &why);
     if (!copied) {
         close(fd);
-        if (unreadable != nullptr) {
-            say("cannot read sector %ld of '%s': %s", static_cast<long>(sector), source->name.c_str(), why.c_str());
-            say("%s", original_unreadable(*unreadable->movie, unreadable->block, sector).c_str());
+        if (failed.place != nullptr && failed.sector >= 0) {
+            say("cannot read sector %ld of '%s': %s", static_cast<long>(failed.sector), source->name.c_str(),
+                why.c_str());
+            say("%s", original_unreadable(*failed.place->movie, failed.place->block, failed.sector).c_str());
+        } else if (failed.place != nullptr) {
+            say("%s", why.c_str());
         } else {
             say("cannot write '%s': %s", files.data.c_str(), why.c_str());
         }
