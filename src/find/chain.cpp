@@ -232,6 +232,26 @@ void chain_feed_sector(Chain* chain, const uint8_t* sector, uint64_t base, uint6
     }
 }
 
+uint64_t chain_next_wanted(const Chain& chain)
+{
+    uint64_t next = UINT64_MAX;
+    if (!chain.ended) {
+        next = chain.next_header + chain.header_have;
+    }
+    if (!chain.sound_due.empty() && chain.sound_due.front().from < next) {
+        next = chain.sound_due.front().from;
+    }
+    if (!segment_check_done(chain.first) && chain.first.from + chain.first.fed < next) {
+        next = chain.first.from + chain.first.fed;
+    }
+    for (const SplitProbe& probe : chain.probes) {
+        if (!segment_check_done(probe.check) && probe.check.from + probe.check.fed < next) {
+            next = probe.check.from + probe.check.fed;
+        }
+    }
+    return next;
+}
+
 void chain_skip_unreadable(Chain* chain, uint64_t base, int32_t block)
 {
     const uint64_t top = base + SECTOR_SIZE;

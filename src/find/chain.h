@@ -79,8 +79,15 @@ Chain chain_begin(int32_t block, uint64_t base);
 
 // Takes what the chain needs of the sector at track byte offset base: the
 // headers that lie in it and the chunk bytes its checks walk. Sectors come
-// in order, none left out, from the chain's first one.
+// in order from the chain's first one; only those wholly below
+// chain_next_wanted may be left out.
 void chain_feed_sector(Chain* chain, const uint8_t* sector, uint64_t base, uint64_t data_end);
+
+// The track byte offset of the first byte the chain still takes: its next
+// record's head, the sound it keeps, the chunk bytes its checks walk;
+// UINT64_MAX when it takes none. The sectors before the one that holds it
+// are nothing to the chain.
+uint64_t chain_next_wanted(const Chain& chain);
 
 // The sector at base, whose number is block, could not be read: a chain
 // whose next record's head lies in it ends there; one that needs only

@@ -66,10 +66,19 @@ StreamAt find_stream_at(const CdService* cd, const std::vector<TrackRange>& trac
         Chain chain = chain_begin(block, base);
         for (int32_t sector = block;;) {
             chain_feed_sector(&chain, data, base, data_end);
-            if (chain.ended || ++sector == t.end) {
+            if (chain.ended) {
                 break;
             }
-            base += SECTOR_SIZE;
+            // Only the sectors that hold what the chain takes are read:
+            // mostly one a frame, where the scan reads every sector.
+            const uint64_t wanted = chain_next_wanted(chain);
+            const uint64_t next =
+                wanted / SECTOR_SIZE > base / SECTOR_SIZE ? wanted / SECTOR_SIZE * SECTOR_SIZE : base + SECTOR_SIZE;
+            if (next >= data_end) {
+                break;
+            }
+            sector = t.first + static_cast<int32_t>(next / SECTOR_SIZE);
+            base = next;
             data = cd->sector_data(cd->context, sector);
             if (data == nullptr) {
                 *failed_sector = sector;

@@ -31,8 +31,10 @@ enum class StreamAt { movie, none, read_error };
 // Whether a stream of at least min_frames frames begins at the first byte
 // of block, one of the tracks' sectors, as the scan would take it there:
 // records that chain and a first picture that begins as RAINBOW strips.
-// The movie's records follow the chain to its end; *failed_sector is set
-// on a read error.
+// The movie's records follow the chain to its end, read only where the
+// chain takes bytes (its headers, the first bytes of each picture, the
+// sound and the strips it checks): a sector between them that cannot be
+// read is not met here. *failed_sector is set on a read error.
 StreamAt find_stream_at(const CdService* cd, const std::vector<TrackRange>& tracks, int32_t block, uint32_t min_frames,
                         Candidate* movie, int32_t* failed_sector);
 

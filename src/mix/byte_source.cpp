@@ -14,6 +14,11 @@ bool ByteSource::known_size(std::uint64_t&) const
     return false;
 }
 
+bool ByteSource::skip(std::uint64_t)
+{
+    return false;
+}
+
 std::ptrdiff_t MemorySource::read(std::uint8_t* buffer, std::size_t capacity)
 {
     std::size_t count = size_ - position_;
@@ -105,6 +110,14 @@ const char* source_kind_refusal(const struct stat& status, bool pipes_allowed)
         return "a socket, not a file";
     }
     return "not a file";
+}
+
+bool FileSource::skip(std::uint64_t count)
+{
+    if (!S_ISREG(status_.st_mode) || count > static_cast<std::uint64_t>(INT64_MAX)) {
+        return false;
+    }
+    return ::lseek(fd_, static_cast<off_t>(count), SEEK_CUR) >= 0;
 }
 
 }  // namespace mix

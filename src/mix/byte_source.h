@@ -18,6 +18,10 @@ public:
     // The source's whole length, when it is known without reading it all (a
     // file on disk, bytes in memory); false for a pipe.
     virtual bool known_size(std::uint64_t& size) const;
+    // Moves on by count bytes without handing them out, where the source
+    // can do so without reading them (a file on disk). False where it
+    // cannot; nothing has then moved, and they are read.
+    virtual bool skip(std::uint64_t count);
 };
 
 // Bytes already in memory (tests, the fuzz target). The caller keeps them alive.
@@ -46,6 +50,7 @@ public:
     bool open(const char* path);
     std::ptrdiff_t read(std::uint8_t* buffer, std::size_t capacity) override;
     bool known_size(std::uint64_t& size) const override;
+    bool skip(std::uint64_t count) override;
 
     // What open found: the kind of file, its device and inode.
     const struct stat& status() const { return status_; }

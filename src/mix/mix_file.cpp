@@ -11,7 +11,7 @@
 #include "mix/mix_format.h"
 #include "mix/mix_reader.h"
 
-bool mix_file_open(MixFile& file, const std::string& path, std::string& why)
+bool mix_file_open(MixFile& file, const std::string& path, std::string& why, mix::MixCheck check)
 {
     file = MixFile();
     mix::FileSource source;
@@ -23,7 +23,7 @@ bool mix_file_open(MixFile& file, const std::string& path, std::string& why)
         why = path + ": cannot read: " + refusal;
         return false;
     }
-    mix::MixReadResult checked = mix::mix_read(source);
+    mix::MixReadResult checked = mix::mix_read(source, check);
     if (!checked.read_ok) {
         why = path + ": cannot read: " + strerror(checked.read_errno);
         return false;

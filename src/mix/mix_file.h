@@ -9,6 +9,7 @@
 #include <string>
 
 #include "mix/mix_pieces.h"
+#include "mix/mix_reader.h"
 #include "mix/mix_report.h"
 
 struct MixFile {
@@ -22,7 +23,10 @@ struct MixFile {
 // does and opens its pieces. False, with why a whole line's reason ("PATH:
 // cannot open: ...", "PATH: cannot read: ...", "PATH: not a valid MIX file:
 // ..."), when it cannot; nothing is then left open.
-bool mix_file_open(MixFile& file, const std::string& path, std::string& why);
+// With MixCheck::pieces_read_later, the bytes of the pieces are left to
+// the caller's reads (mix_reader.h).
+bool mix_file_open(MixFile& file, const std::string& path, std::string& why,
+                   mix::MixCheck check = mix::MixCheck::every_byte);
 void mix_file_close(MixFile& file);
 
 // Whether the file's sound is stereo (header byte 39, bit 7).

@@ -413,6 +413,26 @@ bool measure_rest(Input& in, MixReport& report)
     return !in.failed;
 }
 
+// Passes over the bytes from in's offset to the first one either range
+// still wants, or to the end of what the source holds, where the source
+// can do so unread. Only an empty buffer is passed over.
+void skip_to_ranges(Input& in, const ZeroRange& a, const ZeroRange& b)
+{
+    std::uint64_t size = 0;
+    if (in.position < in.length || !in.source.known_size(size)) {
+        return;
+    }
+    std::uint64_t next = std::min(in.limit, size);
+    for (const ZeroRange* range : {&a, &b}) {
+        if (range->begin < range->end && range->end > in.offset) {
+            next = std::min(next, std::max(range->begin, in.offset));
+        }
+    }
+    if (next > in.offset && in.source.skip(next - in.offset)) {
+        in.offset = next;
+    }
+}
+
 MixReadResult read_failure(Input& in, MixReadResult& result)
 {
     result.read_ok = false;
@@ -422,7 +442,7 @@ MixReadResult read_failure(Input& in, MixReadResult& result)
 
 }  // namespace
 
-MixReadResult mix_read(ByteSource& source)
+MixReadResult mix_read(ByteSource& source, MixCheck check)
 {
     MixReadResult result;
     MixReport& report = result.report;
@@ -503,7 +523,13 @@ MixReadResult mix_read(ByteSource& source)
     // No further than the header's length, or than the zero fill that the
     // index gives the data, whichever ends later.
     in.limit = std::max({expected_length, header_area_end, data_fill.end});
-    while (input_fill(in)) {
+    for (;;) {
+        if (check == MixCheck::pieces_read_later) {
+            skip_to_ranges(in, header_fill, data_fill);
+        }
+        if (!input_fill(in)) {
+            break;
+        }
         const std::size_t count = in.length - in.position;
         const std::uint8_t* bytes = in.buffer.data() + in.position;
         scan_zero_range(header_fill, bytes, in.offset, count);

@@ -17,6 +17,15 @@ struct MixReadResult {
     MixReport report;
 };
 
-MixReadResult mix_read(ByteSource& source);
+// How much of the data area the check reads.
+enum class MixCheck {
+    every_byte,  // all of it: a failing read anywhere is met here
+    // Only the zero fill after the last piece, where the source can pass
+    // over the rest unread: for a caller that reads every piece anyway and
+    // meets a failing read there. The file's length is still checked.
+    pieces_read_later,
+};
+
+MixReadResult mix_read(ByteSource& source, MixCheck check = MixCheck::every_byte);
 
 }  // namespace mix

@@ -7,6 +7,7 @@
 
 #include "disc/sector_check.h"
 #include "disc/sector_edc.h"
+#include "mixput/lone_sectors.h"
 
 namespace {
 
@@ -91,6 +92,19 @@ int32_t copy_in_kernel(const DiscSource* source, int32_t lsn, int32_t count, siz
     return static_cast<int32_t>(whole / sector_size);
 }
 
+// Whether sector lsn of the original, stored as `stored`, reads as the
+// converter reads it: at once where it is sealed and whole, otherwise
+// through the source, which mends it or says why not and tells the user.
+bool original_sector_reads(DiscSource* source, const LaidTrack& track, int32_t lsn, const uint8_t* stored,
+                           std::string* why)
+{
+    if (stored_sector_sound(track, lsn, stored)) {
+        return true;
+    }
+    uint8_t scratch[USER_SIZE];
+    return source->read_in_place(lsn, scratch, why) != nullptr;
+}
+
 // The first sector from lsn on that lies in a place, or `end`.
 int32_t next_place_sector(const std::vector<MoviePlace>& places, size_t next_place, int32_t lsn, int32_t end)
 {
@@ -122,8 +136,9 @@ std::string why_place_unwritable(const DiscLayout& layout, const MoviePlace& pla
 }
 
 bool write_disc_copy(DiscSource* source, const OutputPlan& plan, std::vector<MoviePlace>* moving, int fd,
-                     void (*done)(int64_t sectors, int64_t bytes), std::string* why)
+                     void (*done)(int64_t sectors, int64_t bytes), CopyFailure* failed, std::string* why)
 {
+    *failed = CopyFailure();
     std::vector<MoviePlace>& places = *moving;
     for (MoviePlace& place : places) {
         place.written.clear();
@@ -136,6 +151,7 @@ bool write_disc_copy(DiscSource* source, const OutputPlan& plan, std::vector<Mov
     int64_t sectors = 0, bytes = 0;
     bool kernel_copy = true;
     int32_t count = 0;
+    size_t found_read = 0;  // into the place's read_by_find
     for (size_t e = 0; e < layout.extents.size(); e++) {
         if (!plan.written[e]) {
             continue;
@@ -177,10 +193,24 @@ bool write_disc_copy(DiscSource* source, const OutputPlan& plan, std::vector<Mov
                     continue;
                 }
                 MoviePlace& place = places[next_place];
-                if (!new_stream_take(place.movie, data, USER_SIZE, why)) {
+                uint8_t* sector = chunk.data() + static_cast<size_t>(i) * format.size;
+                if (lsn == place.block) {
+                    found_read = 0;
+                }
+                while (found_read < place.read_by_find.size() && place.read_by_find[found_read] < lsn) {
+                    found_read++;
+                }
+                const bool read_before =
+                    found_read < place.read_by_find.size() && place.read_by_find[found_read] == lsn;
+                if (!read_before && !original_sector_reads(source, layout.tracks[extent.track], lsn, sector, why)) {
+                    failed->place = &place;
+                    failed->sector = lsn;
                     return false;
                 }
-                uint8_t* sector = chunk.data() + static_cast<size_t>(i) * format.size;
+                if (!new_stream_take(place.movie, data, USER_SIZE, why)) {
+                    failed->place = &place;
+                    return false;
+                }
                 // What follows the original stream in its last sector is
                 // none of the movie's: it keeps its bytes.
                 const uint64_t from = static_cast<uint64_t>(lsn - place.block) * USER_SIZE;

@@ -25,6 +25,9 @@ struct MoviePlace {
     // the read-back: 4 bytes a sector keep the MIX file from being read a
     // second time.
     std::vector<uint32_t> written;
+    // The sectors of the original that the find read (ascending): the copy
+    // reads the others as the converter would before it replaces them.
+    std::vector<int32_t> read_by_find;
 };
 
 // The check value of a sector's 2048 bytes of user data: the CRC-32 a
@@ -35,8 +38,19 @@ uint32_t user_data_check(const uint8_t* data);
 // whose sectors' parity cannot be rebuilt), or "" when they can.
 std::string why_place_unwritable(const DiscLayout& layout, const MoviePlace& place);
 
+// Where a copy failed, besides the image and the output: a place whose
+// original sector cannot be read (sector >= 0), or whose MIX file cannot
+// be read (sector -1, the reason a whole line).
+struct CopyFailure {
+    const MoviePlace* place = nullptr;
+    int32_t sector = -1;
+};
+
 // Writes the data file to fd. `places` ascending and apart; each one's
-// `written` is filled. `done` is told of the sectors written so far.
-// False, with *why, on a failure.
+// `written` is filled. Every sector of a place must read from the
+// original as the converter reads it (EDC, parity and address): the find
+// read some, and the others are checked here as they are copied. `done` is
+// told of the sectors written so far. False, with *why, on a failure, and
+// *failed set where it was a place's.
 bool write_disc_copy(DiscSource* source, const OutputPlan& plan, std::vector<MoviePlace>* places, int fd,
-                     void (*done)(int64_t sectors, int64_t bytes), std::string* why);
+                     void (*done)(int64_t sectors, int64_t bytes), CopyFailure* failed, std::string* why);

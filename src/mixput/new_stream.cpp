@@ -153,7 +153,9 @@ bool make_record(NewStream* s, std::string* why)
 bool new_stream_open(NewStream* s, const std::string& path, std::string* why)
 {
     s->path = path;
-    if (!mix_file_open(s->file, path, *why)) {
+    // Every piece is read again to make the records, and a failing read
+    // is met there: the check leaves their bytes to that pass.
+    if (!mix_file_open(s->file, path, *why, mix::MixCheck::pieces_read_later)) {
         return false;
     }
     if (s->file.report.frames == 0) {

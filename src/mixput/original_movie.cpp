@@ -5,10 +5,12 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "find/find_streams.h"
 #include "find/scan_rules.h"
+#include "mixput/lone_sectors.h"
 
 namespace {
 
@@ -39,6 +41,17 @@ std::string nearest_listed(const CdService* cd, const std::vector<TrackRange>& t
     return "the nearest the scan lists is block " + std::to_string(nearest);
 }
 
+// Whether sector lies in the track that holds block.
+bool sector_in_track(const std::vector<TrackRange>& tracks, int32_t block, int32_t sector)
+{
+    for (const TrackRange& t : tracks) {
+        if (block >= t.first && block < t.end) {
+            return sector < t.end;
+        }
+    }
+    return false;
+}
+
 std::string sound_of(bool any, bool stereo)
 {
     return !any ? "no sound" : stereo ? "stereo sound" : "mono sound";
@@ -46,17 +59,26 @@ std::string sound_of(bool any, bool stereo)
 
 }  // namespace
 
-bool check_original_movie(const CdService* cd, const std::vector<TrackRange>& tracks, const NewStream& movie,
-                          int32_t block, uint64_t* bytes, std::string* why, std::string* note)
+std::string original_unreadable(const NewStream& movie, int32_t block, int32_t sector)
+{
+    return movie.path + ": sector " + std::to_string(sector) + " cannot be read, so the movie at block " +
+           std::to_string(block) + " cannot be found";
+}
+
+bool check_original_movie(const CdService* cd, DiscSource* source, const std::vector<TrackRange>& tracks,
+                          const NewStream& movie, int32_t block, uint64_t* bytes, std::vector<int32_t>* read,
+                          std::string* why, std::string* note)
 {
     const std::string at = "the movie at block " + std::to_string(block);
     const uint32_t least = movie.frames < SCAN_DEFAULT_MIN_FRAMES ? movie.frames : SCAN_DEFAULT_MIN_FRAMES;
+    LoneSectors lone;
+    lone.source = source;
+    lone.through = cd;
+    const CdService lone_cd = lone_sector_service(&lone);
     Candidate old;
     int32_t failed = 0;
-    switch (find_stream_at(cd, tracks, block, least, &old, &failed)) {
-    case StreamAt::read_error:
-        *why = movie.path + ": sector " + std::to_string(failed) + " cannot be read, so " + at + " cannot be found";
-        return false;
+    switch (find_stream_at(&lone_cd, tracks, block, least, &old, &failed)) {
+    case StreamAt::read_error: *why = original_unreadable(movie, block, failed); return false;
     case StreamAt::none:
         *why = movie.path + ": no movie begins at block " + std::to_string(block) +
                " (no frame records that chain for " + std::to_string(least) +
@@ -77,6 +99,26 @@ bool check_original_movie(const CdService* cd, const std::vector<TrackRange>& tr
             audio = split.audio_before;
             // The next movie's first record begins at its sector's first byte.
             taken = static_cast<uint64_t>(split.block - block) * SECTOR_SIZE;
+        }
+    }
+    // The copy reads the place and meets any sector of it that does not
+    // read; the sectors of the chain beyond it, up to the one its end was
+    // found in, must read too, as they did when the find read every one.
+    const int32_t chain_last = block + static_cast<int32_t>(old.bytes / SECTOR_SIZE);
+    size_t known = 0;
+    for (int32_t sector = block + static_cast<int32_t>(taken / SECTOR_SIZE); sector <= chain_last; sector++) {
+        if (!sector_in_track(tracks, block, sector)) {
+            break;
+        }
+        while (known < lone.read.size() && lone.read[known] < sector) {
+            known++;
+        }
+        if (known < lone.read.size() && lone.read[known] == sector) {
+            continue;
+        }
+        if (cd->sector_data(cd->context, sector) == nullptr) {
+            *why = original_unreadable(movie, block, sector);
+            return false;
         }
     }
     if (frames != movie.frames) {
@@ -106,6 +148,7 @@ bool check_original_movie(const CdService* cd, const std::vector<TrackRange>& tr
         return false;
     }
     *bytes = taken;
+    *read = std::move(lone.read);
     note->clear();
     if (old_sound && !old_known) {
         *note = movie.path + ": whether " + at + " is mono or stereo cannot be told from its sound; " + movie.path +

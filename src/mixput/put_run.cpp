@@ -134,8 +134,8 @@ int measure_places(const PutOptions& o, OpenDisc* disc, std::vector<std::unique_
         place.block = o.movies[i].block;
         place.movie = movie;
         std::string why, note;
-        if (!check_original_movie(&disc->cd, disc->source->data_tracks(), *movie, place.block, &place.old_bytes, &why,
-                                  &note)) {
+        if (!check_original_movie(&disc->cd, disc->source.get(), disc->source->data_tracks(), *movie, place.block,
+                                  &place.old_bytes, &place.read_by_find, &why, &note)) {
             return say("%s", why.c_str());
         }
         if (!note.empty()) {
@@ -214,10 +214,19 @@ bool write_drafts(DiscSource* source, const OutputPlan& plan, std::vector<MovieP
         return false;
     }
     total_sectors = plan.file_sectors;
-    const bool copied = write_disc_copy(source, plan, places, fd, show_written, &why);
+    CopyFailure failed;
+    const bool copied = write_disc_copy(source, plan, places, fd, show_written, &failed, &why);
     if (!copied) {
         close(fd);
-        say("cannot write '%s': %s", files.data.c_str(), why.c_str());
+        if (failed.place != nullptr && failed.sector >= 0) {
+            say("cannot read sector %ld of '%s': %s", static_cast<long>(failed.sector), source->name.c_str(),
+                why.c_str());
+            say("%s", original_unreadable(*failed.place->movie, failed.place->block, failed.sector).c_str());
+        } else if (failed.place != nullptr) {
+            say("%s", why.c_str());
+        } else {
+            say("cannot write '%s': %s", files.data.c_str(), why.c_str());
+        }
         return false;
     }
     if (close(fd) != 0) {

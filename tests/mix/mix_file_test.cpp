@@ -65,4 +65,46 @@ TEST(MixFileOpen, HandsBackTheHeaderAndThePieces)
     EXPECT_EQ(file.pieces.fd, -1);
 }
 
+// The check that leaves the pieces' bytes to the caller passes over them
+// unread, but judges every file as the check of every byte does: the zero
+// fill after the index and after the data, and the length, are still read.
+TEST(MixFileOpen, PassingOverThePiecesJudgesAsReadingEveryByte)
+{
+    TempFolder folder;
+    // Pieces of many times the reader's 64 KB buffer, so that most of
+    // them are passed over.
+    TestMovie movie = stereo_example();
+    movie.frames.insert(movie.frames.begin(), 60, TestFrame{5000, 2104});
+    const std::vector<std::uint8_t> good = write_test_mix(movie);
+    ASSERT_EQ(good.size() % 2048, 0u);
+    const struct {
+        const char* name;
+        long at;     // the byte made non-zero, from the end when negative; 0 for none
+        long extra;  // bytes added at the end, or cut off when negative
+        bool valid;
+    } cases[] = {
+        {"GOOD.MIX", 0, 0, true},           {"PIECE.MIX", 2048 + 10, 0, true},  // a picture's byte: no rule holds it
+        {"INDEX_FILL.MIX", 2047, 0, false}, {"DATA_FILL.MIX", -1, 0, false},
+        {"SHORT.MIX", 0, -100, false},      {"LONG.MIX", 0, 2048, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> bytes = good;
+        if (c.at != 0) {
+            bytes[static_cast<size_t>(c.at > 0 ? c.at : static_cast<long>(bytes.size()) + c.at)] ^= 0x5A;
+        }
+        bytes.resize(static_cast<size_t>(static_cast<long>(bytes.size()) + c.extra));
+        const std::string path = folder / c.name;
+        write_file(path, bytes);
+        std::string whys[2];
+        const mix::MixCheck checks[2] = {mix::MixCheck::every_byte, mix::MixCheck::pieces_read_later};
+        for (int i = 0; i < 2; i++) {
+            MixFile file;
+            EXPECT_EQ(mix_file_open(file, path, whys[i], checks[i]), c.valid) << whys[i];
+            mix_file_close(file);
+        }
+        EXPECT_EQ(whys[0], whys[1]);
+    }
+}
+
 }  // namespace

@@ -406,6 +406,37 @@ TEST(BackToBack, TheFirstMovieTakesTheSectorsUpToTheSecond)
     EXPECT_EQ(read_file(folder / "check/FIRST.MIX"), read_file(folder / "FIRST.MIX"));
 }
 
+// The movie at the block is found by the whole chain, the next movie's
+// records too: a sector of those that cannot be read refuses it, as when
+// it stands in the place.
+TEST(BackToBack, ASectorOfTheNextMovieThatCannotBeReadRefusesTheFirst)
+{
+    TempFolder folder;
+    const DiscCase c = {"cue_mode1", Kind::cue, {}, 2352, 0};
+    MovieSpec first = {false, ramp(8, 2030 - 4 - 526, 0, 526)};
+    first.sizes.push_back({9 * 2048 - 8 * 2030 - 4 - 526, 526});
+    // Records of 5,530 bytes: the second movie's sector 3 holds no header.
+    const MovieSpec second = {false, ramp(10, 5000, 0, 526)};
+    const MovieSpec fresh_first = {false, ramp(9, 1200, 20, 526)};
+    const MadeDisc disc = make(folder, c, "disc", {&first, &second}, 1);
+    ASSERT_EQ(disc.blocks.size(), 2u);
+    const MadeDisc fresh = make(folder, c, "new", {&fresh_first}, 7);
+    convert(folder.path(), fresh.source, "FIRST.MIX", fresh.blocks[0], fresh_first);
+    std::vector<unsigned char> image = read_file(folder / "disc.bin");
+    const int32_t spoilt = disc.blocks[1] + 3;
+    for (int i = 0; i < 300; i++) {
+        image[static_cast<size_t>(int64_t{spoilt} * c.sector_size + 16 + 100 + i)] ^= 0x5A;
+    }
+    write_file(folder / "disc.bin", image);
+    ProcessResult put = mixput(folder, {"--cdrom=disc.cue", "out.cue", std::to_string(disc.blocks[0]) + "=FIRST.MIX"});
+    EXPECT_EQ(put.status, 1);
+    EXPECT_NE(put.err.find("FIRST.MIX: sector " + std::to_string(spoilt) + " cannot be read, so the movie at block " +
+                           std::to_string(disc.blocks[0]) + " cannot be found"),
+              std::string::npos)
+        << put.err;
+    EXPECT_EQ(access((folder / "out.bin").c_str(), F_OK), -1);
+}
+
 // What lands in the copy is read back before it takes its name: place
 // sectors written otherwise than meant, whose EDC then fails and whose
 // parity cannot mend them, or (an ISO image keeps no EDC) whose bytes
@@ -447,6 +478,63 @@ TEST(ReadBack, ACopyThatDidNotLandAsWrittenIsRefused)
             EXPECT_EQ(access((folder / name).c_str(), F_OK), -1) << name;
         }
         EXPECT_FALSE(leaves_drafts(folder));
+    }
+}
+
+// Every sector of the original's place must read as the converter reads
+// it, whether the find of the movie took bytes of it (a frame's header) or
+// not (the middle of a picture): one that cannot be mended refuses the
+// place before anything takes its name; one that is mended is told once.
+TEST(Original, EverySectorOfThePlaceReadsAsTheConverterReadsIt)
+{
+    const DiscCase c = {"cue_mode1", Kind::cue, {}, 2352, 0};
+    // OLD_MONO's last record (5,830 bytes from byte 44,330) begins in its
+    // place's sector 21 and holds all of sectors 22 and 23.
+    const struct {
+        int32_t sector;  // of the place
+        int bytes;       // of its user data spoilt
+        bool refused;
+    } cases[] = {
+        {21, 300, true},
+        {23, 300, true},
+        {21, 1, false},
+        {23, 1, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::to_string(k.sector) + ", " + std::to_string(k.bytes) + " bytes");
+        TempFolder folder;
+        const MadeDisc disc = make(folder, c, "disc", {&OLD_MONO}, 1);
+        const MadeDisc fresh = make(folder, c, "new", {&NEW_MONO}, 7);
+        convert(folder.path(), fresh.source, "MONO.MIX", fresh.blocks[0], NEW_MONO);
+        std::vector<unsigned char> image = read_file(folder / "disc.bin");
+        const int32_t spoilt = disc.blocks[0] + k.sector;
+        for (int i = 0; i < k.bytes; i++) {
+            image[static_cast<size_t>(int64_t{spoilt} * c.sector_size + 16 + 100 + i)] ^= 0x5A;
+        }
+        write_file(folder / "disc.bin", image);
+        ProcessResult put =
+            mixput(folder, {"--cdrom=disc.cue", "out.cue", std::to_string(disc.blocks[0]) + "=MONO.MIX"});
+        const std::string s = std::to_string(spoilt);
+        if (k.refused) {
+            EXPECT_EQ(put.status, 1);
+            EXPECT_NE(put.err.find("mixput: cannot read sector " + s +
+                                   " of 'disc.cue': its EDC does not match its bytes, and its P/Q parity cannot "
+                                   "mend it\nmixput: MONO.MIX: sector " +
+                                   s + " cannot be read, so the movie at block " + std::to_string(disc.blocks[0]) +
+                                   " cannot be found\n"),
+                      std::string::npos)
+                << put.err;
+            for (const char* name : {"out.cue", "out.bin"}) {
+                EXPECT_EQ(access((folder / name).c_str(), F_OK), -1) << name;
+            }
+            EXPECT_FALSE(leaves_drafts(folder));
+        } else {
+            EXPECT_EQ(put.status, 0) << put.err;
+            const std::string note = "sector " + s + " of 'disc.cue' corrected";
+            const size_t first = put.err.find(note);
+            EXPECT_NE(first, std::string::npos) << put.err;
+            EXPECT_EQ(put.err.find(note, first + 1), std::string::npos) << put.err;
+        }
     }
 }
 
