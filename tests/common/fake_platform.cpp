@@ -116,17 +116,26 @@ void sys_work_file_discard(const char* name)
     fake.files.erase(name);
 }
 
+// Copies n bytes in at the write offset; none at all into a file still
+// empty, whose vector has no storage to point at.
+static void put_at(SysFile* file, const uint8_t* bytes, size_t n)
+{
+    if (n > 0) {
+        memcpy(store_at(file, n), bytes, n);
+    }
+}
+
 bool sys_file_write(SysFile* file, const void* data, size_t n)
 {
     FakeFile& target = fake.files[file->name];
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     if (fake.writes++ == fake.fail_write_at) {
         if (fake.short_write) {
-            memcpy(store_at(file, n / 2), bytes, n / 2);
+            put_at(file, bytes, n / 2);
         }
         return false;
     }
-    memcpy(store_at(file, n), bytes, n);
+    put_at(file, bytes, n);
     target.write_sizes.push_back(n);
     return true;
 }
