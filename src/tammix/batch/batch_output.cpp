@@ -48,6 +48,12 @@ int batch_json_close(int status)
     return status;
 }
 
+void batch_say(const std::string& text)
+{
+    progress_line_clear();
+    fprintf(stderr, "tammix: %s\n", text.c_str());
+}
+
 int batch_finish(bool written, int status)
 {
     if (!written) {

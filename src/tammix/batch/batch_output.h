@@ -20,6 +20,10 @@ void batch_json_into(const char* file);
 // not be written.
 int batch_json_close(int status);
 
+// One line on standard error, "tammix: TEXT", the progress line cleared
+// first.
+void batch_say(const std::string& text);
+
 // Status, or 1 with the reason on standard error when output was not written.
 int batch_finish(bool written, int status);
 

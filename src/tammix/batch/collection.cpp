@@ -26,12 +26,6 @@
 
 namespace {
 
-void say(const std::string& text)
-{
-    progress_line_clear();
-    fprintf(stderr, "tammix: %s\n", text.c_str());
-}
-
 // The disc's folder beneath the current one, made where it is missing.
 bool enter_folder(const std::string& name, std::string* why)
 {
@@ -59,7 +53,7 @@ int run_disc(const CollectionRequest& request, const CollectionDisc& disc, size_
     }
     std::string why;
     if (!enter_folder(disc.folder, &why)) {
-        say(why);
+        batch_say(why);
         return 1;
     }
     const std::string& path = disc.path;
@@ -73,7 +67,7 @@ int run_disc(const CollectionRequest& request, const CollectionDisc& disc, size_
     work_lock_release();
     progress_line_set_label("");
     if (fchdir(home) != 0) {
-        say(std::string("cannot go back to the current folder: ") + strerror(errno));
+        batch_say(std::string("cannot go back to the current folder: ") + strerror(errno));
         return -1;
     }
     return status;
@@ -93,22 +87,22 @@ int run_collection(const CollectionRequest& request)
     // output folder.
     char root[PATH_MAX];
     if (realpath(request.folder, root) == nullptr) {
-        say(std::string("cannot open '") + request.folder + "': " + strerror(errno));
+        batch_say(std::string("cannot open '") + request.folder + "': " + strerror(errno));
         return 1;
     }
     std::vector<CollectionDisc> discs;
     std::string why;
     if (!collection_discs(root, &discs, &why)) {
-        say(why);
+        batch_say(why);
         return 1;
     }
     if (discs.empty()) {
-        say(std::string("no disc image in ") + request.folder);
+        batch_say(std::string("no disc image in ") + request.folder);
         return 1;
     }
     const int home = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (home < 0) {
-        say(std::string("cannot open the current folder: ") + strerror(errno));
+        batch_say(std::string("cannot open the current folder: ") + strerror(errno));
         return 1;
     }
     const bool text = !request.json;
@@ -132,7 +126,7 @@ int run_collection(const CollectionRequest& request)
         int status = 1;
         if (!disc.why.empty()) {
             if (!disc.reported) {
-                say("cannot open '" + disc.path + "': " + disc.why);
+                batch_say("cannot open '" + disc.path + "': " + disc.why);
             }
             part.disc.folder.clear();
             part.disc.warnings.push_back("not a disc tammix reads: " + disc.why);
@@ -160,7 +154,7 @@ int run_collection(const CollectionRequest& request)
     std::string page_why;
     const bool paged = request.job != CollectionJob::convert || index_page_write(COLLECTION_PAGE_NAME, page, page_why);
     if (!paged) {
-        say(page_why);
+        batch_say(page_why);
     }
     if (text) {
         std::string summary = "\n" + std::to_string(discs.size()) + (discs.size() == 1 ? " disc" : " discs");

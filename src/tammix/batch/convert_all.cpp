@@ -24,18 +24,6 @@
 
 namespace {
 
-void say(const std::string& text)
-{
-    progress_line_clear();
-    fprintf(stderr, "tammix: %s\n", text.c_str());
-}
-
-bool name_taken(const std::string& file)
-{
-    struct stat info;
-    return lstat(file.c_str(), &info) == 0;
-}
-
 // The earlier record's entry of the movie these arguments convert.
 const RecordedMovie* earlier_entry(const DiscRecord& earlier, const std::vector<std::string>& args)
 {
@@ -99,7 +87,7 @@ bool keep_batch(const BatchRequest& request, const ScanOutcome& outcome, const s
         if (outcomes[i].result == MovieOutcome::VERIFIED && entry != nullptr) {
             movie = *entry;
         } else if (!recorded_movie(args, c.frames, sound_of(c, args), outcomes[i], &movie, &why)) {
-            say("no record of the movies kept: " + why);
+            batch_say("no record of the movies kept: " + why);
             return false;
         }
         movie.scan_frames = c.frames;
@@ -119,9 +107,9 @@ bool folder_in_use(const BatchRequest& request)
     if (work_lock_take(&error, &call) != WORK_LOCK_IN_USE) {
         return false;
     }
-    say(std::string(request.source) +
-        ": not done: another run holds its folder for its working files DCT_DATA.TMP and ADPCMDAT.TMP; the "
-        "other discs go on");
+    batch_say(std::string(request.source) +
+              ": not done: another run holds its folder for its working files DCT_DATA.TMP and ADPCMDAT.TMP; the "
+              "other discs go on");
     if (request.page != nullptr) {
         request.page->disc.warnings.push_back("not done: another run held its folder");
     }
@@ -149,10 +137,10 @@ int batch_disc(const BatchRequest& request)
         switch (rerun_from_record(request, held, &rerun_status, &earlier)) {
         case RERUN_DONE: return rerun_status;
         case RERUN_SCAN_AGAIN:
-            say(std::string(request.source) + ": its movies here were listed by another scan (" +
-                (earlier.scan_known ? "--min-frames=" + std::to_string(earlier.min_frames)
-                                    : std::string("its record does not say which")) +
-                "): the disc is scanned again");
+            batch_say(std::string(request.source) + ": its movies here were listed by another scan (" +
+                      (earlier.scan_known ? "--min-frames=" + std::to_string(earlier.min_frames)
+                                          : std::string("its record does not say which")) +
+                      "): the disc is scanned again");
             break;
         case RERUN_NONE: break;
         }
@@ -250,7 +238,7 @@ int run_batch(const BatchRequest& request)
     record.discs.push_back(page.disc);
     std::string why;
     if (!index_page_write("index.html", record, why)) {
-        say("--index: " + why);
+        batch_say("--index: " + why);
         status = 1;
     }
     return status;

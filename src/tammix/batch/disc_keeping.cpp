@@ -7,6 +7,7 @@
 #include "progress/progress_line.h"
 #include "tammix/batch/batch_output.h"
 #include "tammix/batch/disc_page.h"
+#include "tammix/batch/existing_mix.h"
 #include "tammix/batch/file_sha1.h"
 #include "tammix/batch/rerun_json.h"
 #include "tammix/batch/source_files.h"
@@ -14,18 +15,6 @@
 #include "tammix/platform/interrupts.h"
 
 namespace {
-
-void say(const std::string& text)
-{
-    progress_line_clear();
-    fprintf(stderr, "tammix: %s\n", text.c_str());
-}
-
-bool name_taken(const std::string& file)
-{
-    struct stat info;
-    return lstat(file.c_str(), &info) == 0;
-}
 
 MovieOutcome rerun_movie(const BatchRequest& request, const RecordedMovie& m, size_t number, size_t count, bool held)
 {
@@ -44,8 +33,8 @@ MovieOutcome rerun_movie(const BatchRequest& request, const RecordedMovie& m, si
 
 int left_as_they_are(const BatchRequest& request, DiscRecord* record)
 {
-    say(std::string(request.source) + " has changed since its movies here were converted (" DISC_RECORD_NAME
-                                      "): they are left as they are; --force converts them again");
+    batch_say(std::string(request.source) + " has changed since its movies here were converted (" DISC_RECORD_NAME
+                                            "): they are left as they are; --force converts them again");
     std::vector<MovieOutcome> outcomes;
     bool written = true;
     for (const RecordedMovie& m : record->movies) {
@@ -129,7 +118,7 @@ bool keep_disc(const BatchRequest& request, std::vector<RecordedFile> files, Dis
     }
     if (request.page != nullptr &&
         !disc_page(disc_title(request.source), record, outcomes, true, &request.page->disc, &why)) {
-        say((request.index ? "--index: " : "no contact sheet drawn: ") + why);
+        batch_say((request.index ? "--index: " : "no contact sheet drawn: ") + why);
         request.page->whole = false;
         kept = false;
     }
@@ -137,7 +126,7 @@ bool keep_disc(const BatchRequest& request, std::vector<RecordedFile> files, Dis
         return kept;
     }
     if (files.empty() && !source_files(request.source, true, &files, &why)) {
-        say("no record of the movies kept: " + why);
+        batch_say("no record of the movies kept: " + why);
         return false;
     }
     record->source_name = base_name(request.source);
@@ -152,7 +141,7 @@ bool keep_disc(const BatchRequest& request, std::vector<RecordedFile> files, Dis
                          write_whole_file(DISC_RECORD_NAME, record_json(*record), &why);
     interrupts_let_go();
     if (!written) {
-        say("no record of the movies kept: " + why);
+        batch_say("no record of the movies kept: " + why);
     }
     return written && kept;
 }
@@ -166,7 +155,7 @@ RerunState rerun_from_record(const BatchRequest& request, bool held, int* status
     DiscRecord record;
     std::string why;
     if (!read_record(DISC_RECORD_NAME, &record, &why)) {
-        say(DISC_RECORD_NAME " cannot be read (" + why + "): the disc is scanned again");
+        batch_say(DISC_RECORD_NAME " cannot be read (" + why + "): the disc is scanned again");
         return RERUN_NONE;
     }
     std::vector<RecordedFile> files;
@@ -196,7 +185,7 @@ RerunState rerun_from_record(const BatchRequest& request, bool held, int* status
         if (o.result != MovieOutcome::VERIFIED) {
             RecordedMovie entry;
             if (!recorded_movie(m.arguments, m.scan_frames, m.sound, o, &entry, &why)) {
-                say(why);
+                batch_say(why);
                 result = 1;
             }
             entry.channels_guessed = m.channels_guessed;

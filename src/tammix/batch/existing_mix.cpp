@@ -20,3 +20,9 @@ std::string why_not_a_mix(const std::string& file)
     }
     return result.report.valid() ? std::string() : result.report.errors.front();
 }
+
+bool name_taken(const std::string& file)
+{
+    struct stat info;
+    return lstat(file.c_str(), &info) == 0;
+}

@@ -10,3 +10,6 @@
 // otherwise why it is not one: the first rule of the format it breaks, as
 // mixinfo reports it, or why it could not be read.
 std::string why_not_a_mix(const std::string& file);
+
+// Whether anything stands under the name, a link to nothing included.
+bool name_taken(const std::string& file);
