@@ -236,9 +236,9 @@ bool other_fault_met(OtherFault f, const Account& a, bool placed)
     case CLOSE_VIDEO:
     case CLOSE_AUDIO: return extracted;
     case CLOSE_MIX: return a.ending == COMPLETED;
-    case SHORT_VIDEO:
-        return extracted &&
-               ((!a.frames.empty() && !a.frames[0].video.empty()) || (a.ending == COMPLETED && !a.video_temp.empty()));
+    // The first chunk's segments are counted as it is read, so the
+    // temporary files are read only by the MIX writer.
+    case SHORT_VIDEO: return a.ending == COMPLETED && !a.video_temp.empty();
     case SHORT_AUDIO: return a.ending == COMPLETED && !a.audio_temp.empty();
     }
     return false;
